@@ -1,0 +1,106 @@
+// Decoding of quote text for display: UTF-8 where it is well-formed, else Windows-1252.
+#include "display_text.h"
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// Windows-1252 for 0x80 to 0x9F; its five unassigned bytes map to U+FFFD. The bytes
+// 0xA0 to 0xFF are the same code points in Latin-1 and Unicode.
+constexpr char32_t WINDOWS_1252_HIGH[32] = {
+    0x20AC,      REPLACEMENT, 0x201A, 0x0192, 0x201E, 0x2026,      0x2020, 0x2021,
+    0x02C6,      0x2030,      0x0160, 0x2039, 0x0152, REPLACEMENT, 0x017D, REPLACEMENT,
+    REPLACEMENT, 0x2018,      0x2019, 0x201C, 0x201D, 0x2022,      0x2013, 0x2014,
+    0x02DC,      0x2122,      0x0161, 0x203A, 0x0153, REPLACEMENT, 0x017E, 0x0178,
+};
+
+bool isContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+{
+    return byte >= low && byte <= high;
+}
+
+// The length of the well-formed UTF-8 sequence at `s` (the Unicode Standard's table of
+// well-formed byte sequences), or 0 when there is none.
+int wellFormedLength(const unsigned char* s)
+{
+    const unsigned char lead = s[0];
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return isContinuation(s[1]) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+        return isContinuation(s[1], low, high) && isContinuation(s[2]) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;  // no overlong forms
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+        return isContinuation(s[1], low, high) && isContinuation(s[2]) && isContinuation(s[3]) ? 4
+                                                                                               : 0;
+    }
+    return 0;
+}
+
+char32_t decodeUtf8(const unsigned char* s, int length)
+{
+    static constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = s[0] & LEAD_BITS[length];
+    for (int k = 1; k < length; k++) {
+        code = (code << 6) | (s[k] & 0x3F);
+    }
+    return code;
+}
+
+char32_t windows1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? WINDOWS_1252_HIGH[byte - 0x80] : char32_t{byte};
+}
+
+bool isControl(char32_t code)
+{
+    return (code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7F && code <= 0x9F);
+}
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string displayText(const char* text)
+{
+    std::string out;
+    // Reading stops at the terminating NUL: a continuation byte is never 0, so no sequence
+    // check looks past it.
+    for (auto s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
+        const int length = wellFormedLength(s);
+        const char32_t code = length > 0 ? decodeUtf8(s, length) : windows1252(*s);
+        appendUtf8(out, isControl(code) ? REPLACEMENT : code);
+        s += length > 0 ? length : 1;
+    }
+    return out;
+}
+
+} // namespace platform

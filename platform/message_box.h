@@ -1,0 +1,23 @@
+// The message box back ends behind MessageBox, and how tests replace them.
+#pragma once
+
+#include <functional>
+
+namespace platform
+{
+
+/// Shows one box and returns once it has been dismissed.
+using MessageBoxBackend =
+    std::function<void(const char* text, const char* caption, unsigned style)>;
+
+/// Sends every later MessageBox call to `backend`; an empty one restores the platform's box.
+void setMessageBoxBackend(MessageBoxBackend backend);
+
+/// The platform's own box: a window where one can be shown, else the terminal box.
+void showPlatformBox(const char* text, const char* caption, unsigned style);
+
+/// Writes the box to the terminal: error boxes to standard error, others to standard
+/// output, the caption on a line of its own and then the text, both made safe to show.
+void showTerminalBox(const char* text, const char* caption, unsigned style);
+
+} // namespace platform

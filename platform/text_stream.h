@@ -1,0 +1,28 @@
+// The quote stream: text-mode line reads over a source of raw bytes.
+#pragma once
+
+#include "platform.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace platform
+{
+
+/// Where a stream's bytes come from: a file, or memory in tests.
+class ByteSource
+{
+  public:
+    virtual ~ByteSource() = default;
+    /// Reads up to `size` bytes into `buffer`. Returns how many were read, 0 at the end,
+    /// or -1 on a read error.
+    virtual long read(unsigned char* buffer, std::size_t size) = 0;
+};
+
+/// A text-mode stream over `source`.
+Stream* openStream(std::unique_ptr<ByteSource> source);
+
+/// A text-mode stream over a copy of `size` bytes at `data`.
+Stream* openMemoryStream(const void* data, std::size_t size);
+
+} // namespace platform

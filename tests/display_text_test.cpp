@@ -1,0 +1,82 @@
+// Display decoding: UTF-8 kept, other bytes read as Windows-1252, controls replaced.
+#include "display_text.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+#define REPLACED "\xEF\xBF\xBD" // U+FFFD in UTF-8
+
+struct Decoding {
+    const char* name;
+    const char* input;
+    const char* shown;
+
+    friend void PrintTo(const Decoding& param, std::ostream* os) { *os << param.name; }
+};
+
+class DisplayText : public testing::TestWithParam<Decoding>
+{
+};
+
+TEST_P(DisplayText, Decodes)
+{
+    EXPECT_EQ(platform::displayText(GetParam().input), GetParam().shown);
+}
+
+std::string caseName(const testing::TestParamInfo<Decoding>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WellFormedUtf8, DisplayText,
+    testing::Values(Decoding{"Ascii", "Hello, world!", "Hello, world!"},
+                    Decoding{"LineFeedAndTab", "a\tb\nc\n", "a\tb\nc\n"},
+                    Decoding{"TwoBytes", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+                    Decoding{"ThreeBytes", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
+                    Decoding{"FourBytes", "\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"},
+                    Decoding{"LastBeforeSurrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+                    Decoding{"HighestCodePoint", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows1252, DisplayText,
+    testing::Values(Decoding{"Latin1", "Caf\xE9", "Caf\xC3\xA9"},
+                    Decoding{"Euro", "\x80", "\xE2\x82\xAC"},
+                    Decoding{"CurlyQuotes", "\x93Hi\x94", "\xE2\x80\x9CHi\xE2\x80\x9D"},
+                    Decoding{"Dashes", "\x96\x97", "\xE2\x80\x93\xE2\x80\x94"},
+                    Decoding{"LastTwo", "\x9E\x9F", "\xC5\xBE\xC5\xB8"},
+                    Decoding{"Unassigned", "\x81\x8D\x8F\x90\x9D",
+                             REPLACED REPLACED REPLACED REPLACED REPLACED},
+                    Decoding{"NoBreakSpaceAndYDiaeresis", "\xA0\xFF", "\xC2\xA0\xC3\xBF"}),
+    caseName);
+
+// A byte that does not start a well-formed sequence is read alone as Windows-1252, and
+// decoding goes on with the next byte.
+INSTANTIATE_TEST_SUITE_P(
+    IllFormedUtf8, DisplayText,
+    testing::Values(Decoding{"OverlongSlash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+                    Decoding{"OverlongThreeBytes", "\xE0\x80\x80",
+                             "\xC3\xA0\xE2\x82\xAC\xE2\x82\xAC"},
+                    Decoding{"Surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+                    Decoding{"AboveLastCodePoint", "\xF4\x90\x80\x80",
+                             "\xC3\xB4" REPLACED "\xE2\x82\xAC\xE2\x82\xAC"},
+                    Decoding{"TruncatedAtEnd", "\xE2\x82", "\xC3\xA2\xE2\x80\x9A"},
+                    Decoding{"LoneContinuation", "a\xA9z", "a\xC2\xA9z"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(Controls, DisplayText,
+                         testing::Values(Decoding{"Escape", "\x1B[2J\x1B]0;x\x07",
+                                                  REPLACED "[2J" REPLACED "]0;x" REPLACED},
+                                         Decoding{"CarriageReturn", "a\rb", "a" REPLACED "b"},
+                                         Decoding{"Delete", "\x7F", REPLACED},
+                                         Decoding{"C1InWindows1252Range", "\x9B", "\xE2\x80\xBA"},
+                                         Decoding{"C1AsUtf8",
+                                                  "\xC2\x9B"
+                                                  "1m\xC2\x85",
+                                                  REPLACED "1m" REPLACED}),
+                         caseName);
+
+} // namespace

@@ -1,0 +1,181 @@
+// The built qotd run in a fresh folder with its clock pinned: exit codes and the exact bytes
+// of what it writes, with no display, so that the terminal box shows.
+#include "expected_pick.h"
+#include "process.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+
+namespace
+{
+
+constexpr std::time_t SOME_NOON = 1766404800; // 2025-12-22 12:00:00 UTC
+
+// faketime's frozen-clock form: a date and a time of day in UTC.
+std::string pinnedClock(std::time_t when)
+{
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::gmtime(&when));
+    return text;
+}
+
+ProcessResult runQotd(const TempFolder& folder, std::time_t when,
+                      const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> argv = {"faketime", "-f", pinnedClock(when), QOTD_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin", "TZ=UTC"}});
+}
+
+const std::string THREE_ENTRIES = "3\n"
+                                  "Saying 1\nQuotee 1\n"
+                                  "Saying 2\nQuotee 2\n"
+                                  "Saying 3\nQuotee 3\n";
+
+std::string quoteBox(int entry)
+{
+    const std::string k = std::to_string(entry);
+    return "Quote of the Day!\nSaying " + k + "\n\nQuotee " + k + "\n";
+}
+
+int pickAt(std::time_t when, int count)
+{
+    return expectedPick(static_cast<std::uint32_t>(when) & 0xFFFF, count);
+}
+
+TEST(EndToEnd, ShowsTheEntryThatTheClockPicks)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", THREE_ENTRIES);
+    for (std::time_t when = SOME_NOON; when < SOME_NOON + 12; when++) {
+        const ProcessResult run = runQotd(folder, when);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, quoteBox(pickAt(when, 3))) << pinnedClock(when);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(EndToEnd, SameSecondAndWholeSeedPeriodsApartShowTheSame)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", THREE_ENTRIES);
+    const std::string first = runQotd(folder, SOME_NOON).out;
+    EXPECT_EQ(runQotd(folder, SOME_NOON).out, first);
+    EXPECT_EQ(runQotd(folder, SOME_NOON + 65536).out, first);
+    EXPECT_EQ(runQotd(folder, SOME_NOON + 7 * 65536).out, first);
+}
+
+TEST(EndToEnd, ArgumentsAreIgnored)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", THREE_ENTRIES);
+    const ProcessResult run = runQotd(folder, SOME_NOON, {"--help", "-v", "other.lst"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, quoteBox(pickAt(SOME_NOON, 3)));
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* file; // nullptr: no quotes.lst at all
+    const char* box;
+
+    friend void PrintTo(const ErrorCase& param, std::ostream* os) { *os << param.name; }
+};
+
+class EndToEndError : public testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(EndToEndError, WritesOneErrorBoxToStandardError)
+{
+    TempFolder folder;
+    if (GetParam().file != nullptr) {
+        folder.write("quotes.lst", GetParam().file);
+    }
+    const ProcessResult run = runQotd(folder, SOME_NOON);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("Error!\n") + GetParam().box + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EndToEndError,
+    testing::Values(ErrorCase{"NoFile", nullptr, "Could not open quotes.lst!"},
+                    ErrorCase{"EmptyFile", "", "IO Error reading number of quotes!"},
+                    ErrorCase{"OnlyTheCount", "1\n", "IO Error reading quote!"},
+                    ErrorCase{"NoQuotee", "1\nsaying\n", "IO Error reading quotee!"},
+                    ErrorCase{"ZeroCount", "0\nsaying\nquotee\n", "Invalid number of quotes!"},
+                    ErrorCase{"WrappingCount", "70000\nsaying\nquotee\n",
+                              "Invalid number of quotes!"}),
+    [](const auto& info) { return info.param.name; });
+
+struct Shown {
+    const char* name;
+    std::string file;
+    std::string out;
+
+    friend void PrintTo(const Shown& param, std::ostream* os) { *os << param.name; }
+};
+
+class EndToEndText : public testing::TestWithParam<Shown>
+{
+};
+
+TEST_P(EndToEndText, ShowsTheTextAsUtf8)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", GetParam().file);
+    const ProcessResult run = runQotd(folder, SOME_NOON);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EndToEndText,
+    testing::Values(
+        Shown{"Utf8", "1\nCaf\xC3\xA9\nAnon\n", "Quote of the Day!\nCaf\xC3\xA9\n\nAnon\n"},
+        Shown{"Windows1252", "1\r\nCaf\xE9\r\nAnon\r\n",
+              "Quote of the Day!\nCaf\xC3\xA9\n\nAnon\n"},
+        Shown{"EscapeSequencesAreDefused", "1\n\x1B]0;owned\x07\x1B[2J\nAnon\n",
+              "Quote of the Day!\n\xEF\xBF\xBD]0;owned\xEF\xBF\xBD\xEF\xBF\xBD[2J\n\n     Anon\n"},
+        Shown{"LongestTextIsWhole",
+              "1\n" + std::string(253, 's') + "\n" + std::string(253, 'q') + "\n",
+              "Quote of the Day!\n" + std::string(253, 's') + "\n\n" + std::string(253, 'q') +
+                  "\n"},
+        Shown{"MissingFinalLineFeedIsAdded", "1\nSaying\nQuotee",
+              "Quote of the Day!\nSaying\n\nQuotee\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// Every file in the folder with its bytes and modification time.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>
+snapshot(const TempFolder& folder)
+{
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        files[entry.path().filename().string()] = {bytes, entry.last_write_time()};
+    }
+    return files;
+}
+
+TEST(EndToEnd, LeavesTheFolderAsItWas)
+{
+    for (const char* file :
+         {"3\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\nSaying 3\nQuotee 3\n", "", "1\n"}) {
+        TempFolder folder;
+        folder.write("quotes.lst", file);
+        const auto before = snapshot(folder);
+        runQotd(folder, SOME_NOON);
+        EXPECT_EQ(snapshot(folder), before);
+    }
+    TempFolder empty;
+    runQotd(empty, SOME_NOON);
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// Text-mode line reads: line ends, Ctrl-Z, the 254-character limit, the byte-order mark,
+// read errors, and the file-backed stream.
+#include "temp_folder.h"
+#include "test.h"
+#include "text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* END = nullptr; // a read that fails
+
+// Every read a LINE_SIZE buffer gets from `stream` until the first failed one.
+std::vector<std::string> readAll(platform::Stream* stream)
+{
+    std::vector<std::string> lines;
+    char line[LINE_SIZE];
+    while (platform::fgets(line, LINE_SIZE, stream) != nullptr) {
+        lines.emplace_back(line);
+    }
+    // A failed read stays failed.
+    EXPECT_EQ(platform::fgets(line, LINE_SIZE, stream), nullptr);
+    return lines;
+}
+
+std::vector<std::string> readAll(const std::string& bytes)
+{
+    platform::Stream* stream = platform::openMemoryStream(bytes.data(), bytes.size());
+    auto lines = readAll(stream);
+    platform::fclose(stream);
+    return lines;
+}
+
+struct Reading {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+
+    friend void PrintTo(const Reading& param, std::ostream* os) { *os << param.name; }
+};
+
+class TextMode : public testing::TestWithParam<Reading>
+{
+};
+
+TEST_P(TextMode, Reads)
+{
+    EXPECT_EQ(readAll(GetParam().bytes), GetParam().lines);
+}
+
+const std::string A253(253, 'a');
+const std::string A254(254, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextMode,
+    testing::Values(Reading{"Empty", "", {}}, Reading{"LineFeeds", "3\nab\n", {"3\n", "ab\n"}},
+                    Reading{"CrLf", "3\r\nab\r\n", {"3\n", "ab\n"}},
+                    Reading{"LoneCrIsKept", "a\rb\n", {"a\rb\n"}},
+                    Reading{"OnlyTheCrBeforeLfIsDropped", "a\r\r\n", {"a\r\n"}},
+                    Reading{"CrAtEnd", "a\r", {"a\r"}},
+                    Reading{"LastLineWithoutLineFeed", "a\nb", {"a\n", "b"}},
+                    Reading{"EmptyLines", "\n\n", {"\n", "\n"}},
+                    Reading{"CtrlZEndsTheFile",
+                            "a\n\x1A"
+                            "b\n",
+                            {"a\n"}},
+                    Reading{"CtrlZInsideALine",
+                            "ab\x1A"
+                            "cd\n",
+                            {"ab"}},
+                    Reading{"CtrlZFirst",
+                            "\x1A"
+                            "3\n",
+                            {}},
+                    Reading{"CrBeforeCtrlZ", "a\r\x1A\n", {"a\r"}},
+                    Reading{"NulInsideALine", std::string("a\0b\nc\n", 6), {"a", "c\n"}}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TextMode,
+    testing::Values(Reading{"LongestWholeLine", A253 + "\n", {A253 + "\n"}},
+                    Reading{"LongestWholeLineWithCrLf", A253 + "\r\n", {A253 + "\n"}},
+                    Reading{"SplitLeavesBareLineFeed", A254 + "\n", {A254, "\n"}},
+                    Reading{"SplitOf260", A254 + "bcdefg\nq\n", {A254, "bcdefg\n", "q\n"}},
+                    Reading{"TwoSplits", A254 + A254 + "z", {A254, A254, "z"}}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrderMark, TextMode,
+    testing::Values(Reading{"Skipped",
+                            "\xEF\xBB\xBF"
+                            "3\n",
+                            {"3\n"}},
+                    Reading{"Alone", "\xEF\xBB\xBF", {}},
+                    Reading{"OnlyAtTheStart", "a\xEF\xBB\xBF\n", {"a\xEF\xBB\xBF\n"}},
+                    Reading{"OnlyOnce", "\xEF\xBB\xBF\xEF\xBB\xBF\n", {"\xEF\xBB\xBF\n"}},
+                    Reading{"PartialIsKept", "\xEF\xBBx\n", {"\xEF\xBBx\n"}}),
+    [](const auto& info) { return info.param.name; });
+
+// Hands out its bytes a few at a time, as a pipe may, then fails or ends.
+class ScriptedSource : public platform::ByteSource
+{
+  public:
+    ScriptedSource(std::string bytes, std::size_t chunk, bool failAtEnd)
+        : bytes_(std::move(bytes)), chunk_(chunk), failAtEnd_(failAtEnd)
+    {
+    }
+
+    long read(unsigned char* buffer, std::size_t size) override
+    {
+        if (offset_ == bytes_.size()) {
+            return failAtEnd_ ? -1 : 0;
+        }
+        const std::size_t count = std::min({size, chunk_, bytes_.size() - offset_});
+        bytes_.copy(reinterpret_cast<char*>(buffer), count, offset_);
+        offset_ += count;
+        return static_cast<long>(count);
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t chunk_;
+    bool failAtEnd_;
+    std::size_t offset_ = 0;
+};
+
+std::vector<std::string> readScripted(std::string bytes, std::size_t chunk, bool failAtEnd)
+{
+    platform::Stream* stream =
+        platform::openStream(std::make_unique<ScriptedSource>(std::move(bytes), chunk, failAtEnd));
+    auto lines = readAll(stream);
+    platform::fclose(stream);
+    return lines;
+}
+
+TEST(TextModeSource, ShortReadsGiveTheSameLines)
+{
+    const std::string bytes = "\xEF\xBB\xBF"
+                              "2\r\nab\r\ncd\r\n";
+    EXPECT_EQ(readScripted(bytes, 1, false), (std::vector<std::string>{"2\n", "ab\n", "cd\n"}));
+}
+
+TEST(TextModeSource, ReadErrorFailsTheLineItInterrupts)
+{
+    EXPECT_EQ(readScripted("1\nab", 3, true), std::vector<std::string>{"1\n"});
+}
+
+TEST(TextModeSource, ReadErrorAtOnceFailsTheFirstRead)
+{
+    EXPECT_EQ(readScripted("", 1, true), std::vector<std::string>{});
+}
+
+class FileStream : public testing::Test
+{
+  protected:
+    TempFolder folder_;
+};
+
+TEST_F(FileStream, ReadsTheFileInTextMode)
+{
+    folder_.write("quotes.lst", "2\r\nab\r\n\x1Atail\n");
+    platform::Stream* stream = platform::fopen((folder_ / "quotes.lst").c_str(), "rt");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(readAll(stream), (std::vector<std::string>{"2\n", "ab\n"}));
+    platform::fclose(stream);
+}
+
+TEST_F(FileStream, MissingFileDoesNotOpen)
+{
+    EXPECT_EQ(platform::fopen((folder_ / "quotes.lst").c_str(), "rt"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists((folder_ / "quotes.lst")));
+}
+
+TEST_F(FileStream, WritingModesAreRefusedAndCreateNothing)
+{
+    for (const char* mode : {"w", "wt", "a", "r+", "rb+", "x"}) {
+        EXPECT_EQ(platform::fopen((folder_ / "quotes.lst").c_str(), mode), nullptr) << mode;
+    }
+    EXPECT_FALSE(std::filesystem::exists((folder_ / "quotes.lst")));
+}
+
+} // namespace
