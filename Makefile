@@ -4,16 +4,22 @@ BUILD := build
 JOBS := $(shell nproc)
 
 # What building needs, and what the tests need on top of that.
-BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := googletest libgtest-dev faketime
+BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev libwayland-dev
+TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool weston binutils
+SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick
 
-.PHONY: run test build build-packages test-packages
+.PHONY: run test build screenshot build-packages test-packages
 
 run: build
 	cd examples && ../$(BUILD)/qotd
 
 test: test-packages build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# Renders the quote box under Xvfb into docs/screenshot.png.
+screenshot: build
+	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
+	scripts/screenshot docs/screenshot.png
 
 build: build-packages
 	cmake -S . -B $(BUILD)

@@ -1,9 +1,7 @@
 // Child processes for end-to-end tests: fork, exec, collect the output, wait with a deadline.
 #include "process.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -13,16 +11,20 @@
 namespace
 {
 
-std::string readAll(std::FILE* file)
+std::string contents(std::FILE* file)
 {
     std::string text;
-    std::rewind(file);
+    std::fflush(file);
+    const int fd = fileno(file);
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        text.append(chunk, n);
+    for (off_t offset = 0;;) {
+        const ssize_t n = pread(fd, chunk, sizeof chunk, offset);
+        if (n <= 0) {
+            return text;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+        offset += n;
     }
-    std::fclose(file);
-    return text;
 }
 
 // Points descriptor `fd` of the child at its sink.
@@ -53,49 +55,84 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 } // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
+    : options_(options), out_(std::tmpfile()), err_(std::tmpfile())
 {
-    // Anonymous files in the temporary folder, so nothing appears in the working folder.
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    // The captures are anonymous files in the temporary folder, so that nothing appears in
+    // the working folder.
     std::vector<std::string> args = argv;
     std::vector<std::string> env = options.env;
     std::vector<char*> argp = pointers(args);
     std::vector<char*> envp = pointers(env);
 
-    const pid_t pid = fork();
-    if (pid < 0) {
+    pid_ = fork();
+    if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
-    if (pid == 0) {
+    if (pid_ == 0) {
         setpgid(0, 0);
         dup2(open("/dev/null", O_RDONLY), 0);
-        redirect(1, options.out, out);
-        redirect(2, options.err, err);
+        redirect(1, options.out, out_);
+        redirect(2, options.err, err_);
         if (chdir(options.folder.c_str()) == 0) {
             execvpe(argp[0], argp.data(), envp.data());
         }
         _exit(127);
     }
+    setpgid(pid_, pid_); // also here, so that the group exists before any signal is sent
+}
 
+ChildProcess::~ChildProcess()
+{
+    if (!finished_) {
+        signalGroup(SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::fclose(out_);
+    std::fclose(err_);
+}
+
+ProcessResult ChildProcess::finish()
+{
     ProcessResult result;
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             result.timedOut = true;
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            signalGroup(SIGKILL);
+            waitpid(pid_, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    finished_ = true;
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = readAll(out);
-    result.err = readAll(err);
+    result.out = contents(out_);
+    result.err = contents(err_);
     return result;
+}
+
+std::string ChildProcess::outputSoFar() const
+{
+    return contents(out_);
+}
+
+std::string ChildProcess::errorsSoFar() const
+{
+    return contents(err_);
+}
+
+void ChildProcess::signalGroup(int signal) const
+{
+    kill(-pid_, signal);
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
+{
+    return ChildProcess(argv, options).finish();
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProcessResult {
@@ -28,6 +30,36 @@ struct ProcessOptions {
     Sink err = Sink::Capture;
 };
 
-/// Runs `argv` (found on the PATH of `options.env`) and waits for it to end. The child gets
-/// its own process group, which is killed at the deadline.
+/// A child process in a process group of its own, killed with its group if it is still
+/// running when this object goes away.
+class ChildProcess
+{
+  public:
+    /// Starts `argv`, found on the PATH of `options.env`.
+    ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    /// Waits until the child has ended, killing its group after `options.timeout`.
+    ProcessResult finish();
+
+    /// What the child has written to standard output and error so far.
+    std::string outputSoFar() const;
+    std::string errorsSoFar() const;
+
+    /// Sends `signal` to the child's process group.
+    void signalGroup(int signal) const;
+
+    pid_t pid() const { return pid_; }
+
+  private:
+    ProcessOptions options_;
+    pid_t pid_ = -1;
+    bool finished_ = false;
+    std::FILE* out_;
+    std::FILE* err_;
+};
+
+/// Runs `argv` and waits for it to end.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);

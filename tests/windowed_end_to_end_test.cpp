@@ -1,0 +1,158 @@
+// The built qotd on real display servers: its window under Xvfb (found and dismissed with
+// xdotool) and under a headless weston, its fallback to the terminal box when the display is
+// dead, and the module search that only ever looks beside the executable.
+#include "display_servers.h"
+#include "process.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+const std::string QUOTES = "2\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n";
+const std::string PINNED_CLOCK = "2025-12-22 12:00:00";
+
+// The environment of a run: a pinned clock that leaves Qt's timers running, and `extra`.
+std::vector<std::string> environment(std::vector<std::string> extra = {})
+{
+    extra.insert(extra.end(), {"PATH=/usr/bin:/bin", "TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+    return extra;
+}
+
+std::vector<std::string> pinned(const std::string& program)
+{
+    return {"faketime", "-f", PINNED_CLOCK, program};
+}
+
+class WindowedX11 : public testing::Test
+{
+  protected:
+    // Runs xdotool against the test's X server.
+    ProcessResult xdotool(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runProcess(argv, {"/", environment({"DISPLAY=" + x_.display()})});
+    }
+
+    // Waits for the window titled exactly `title`, focuses it and presses `key`.
+    void dismiss(const std::string& title, const std::string& key = "Return")
+    {
+        const ProcessResult search = xdotool({"search", "--sync", "--name", "^" + title + "$"});
+        ASSERT_EQ(search.exitCode, 0) << "no window titled " << title;
+        const std::string window = search.out.substr(0, search.out.find('\n'));
+        EXPECT_EQ(xdotool({"windowfocus", "--sync", window, "key", key}).exitCode, 0);
+    }
+
+    ProcessOptions onDisplay(const TempFolder& folder)
+    {
+        return {folder.path().string(), environment({"DISPLAY=" + x_.display()})};
+    }
+
+    XServer x_;
+};
+
+TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturn)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(pinned(QOTD_PATH), onDisplay(folder));
+    dismiss("Quote of the Day!");
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, ""); // nothing on the terminal, not even Qt's notices
+}
+
+TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
+{
+    TempFolder folder; // no quotes.lst
+    ChildProcess qotd(pinned(QOTD_PATH), onDisplay(folder));
+    dismiss("Error!", "Escape");
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+// Runs qotd with no display and with `display` set, in the same folder at the same second.
+void expectSameAsWithoutDisplay(const std::vector<std::string>& display, bool withFile)
+{
+    TempFolder folder;
+    if (withFile) {
+        folder.write("quotes.lst", QUOTES);
+    }
+    const ProcessResult plain =
+        runProcess(pinned(QOTD_PATH), {folder.path().string(), environment()});
+    const ProcessResult dead =
+        runProcess(pinned(QOTD_PATH), {folder.path().string(), environment(display)});
+    EXPECT_EQ(dead.exitCode, plain.exitCode);
+    EXPECT_EQ(dead.out, plain.out);
+    EXPECT_EQ(dead.err, plain.err);
+    EXPECT_FALSE(plain.out.empty() && plain.err.empty());
+}
+
+TEST(WindowedFallback, DeadDisplaysPrintWhatNoDisplayPrints)
+{
+    for (bool withFile : {true, false}) {
+        expectSameAsWithoutDisplay({"DISPLAY=:97"}, withFile);
+        expectSameAsWithoutDisplay({"WAYLAND_DISPLAY=wayland-97"}, withFile);
+        expectSameAsWithoutDisplay(
+            {"DISPLAY=:97", "WAYLAND_DISPLAY=wayland-97", "XDG_RUNTIME_DIR=/nonexistent"},
+            withFile);
+    }
+}
+
+TEST(WindowedFallback, OnlyTheModuleBesideTheExecutableIsLoaded)
+{
+    // qotd copied alone, so that no module sits beside it; a planted one in the working
+    // folder and on the library path must not be loaded.
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    const std::filesystem::path lonely = folder.path() / "bin" / "qotd";
+    std::filesystem::create_directories(lonely.parent_path());
+    std::filesystem::copy_file(QOTD_PATH, lonely);
+    std::filesystem::copy_file(PLANTED_MODULE_PATH, folder / "qotd_qt.so");
+    std::filesystem::create_directories(folder.path() / "lib" / "qotd");
+
+    const ProcessResult plain =
+        runProcess(pinned(lonely.string()), {folder.path().string(), environment()});
+    for (const std::string& libraryPath :
+         {std::string("LD_LIBRARY_PATH=:"), std::string("LD_LIBRARY_PATH=."),
+          "LD_LIBRARY_PATH=" + folder.path().string()}) {
+        const ProcessResult run =
+            runProcess(pinned(lonely.string()),
+                       {folder.path().string(), environment({"DISPLAY=:97", libraryPath})});
+        EXPECT_EQ(run.out, plain.out) << libraryPath;
+        EXPECT_EQ(run.err, "") << libraryPath;
+        EXPECT_EQ(run.exitCode, 0);
+    }
+}
+
+TEST(WindowedWayland, QuoteBoxIsAWaylandWindow)
+{
+    // Headless weston takes no input, so the box is found by its title in the client's
+    // protocol log and then ended from outside.
+    WaylandCompositor compositor;
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(
+        pinned(QOTD_PATH),
+        {folder.path().string(),
+         environment({"WAYLAND_DISPLAY=" + compositor.socket(),
+                      "XDG_RUNTIME_DIR=" + compositor.runtimeFolder(), "WAYLAND_DEBUG=client"})});
+    const bool titled = waitFor([&] {
+        return qotd.errorsSoFar().find("xdg_toplevel@") != std::string::npos &&
+               qotd.errorsSoFar().find(".set_title(\"Quote of the Day!\")") != std::string::npos;
+    });
+    EXPECT_TRUE(titled);
+    EXPECT_NE(qotd.errorsSoFar().find("wl_shm"), std::string::npos); // drawn on weston
+    qotd.signalGroup(SIGTERM);
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.out, ""); // no terminal box: the window was the box
+}
+
+} // namespace
