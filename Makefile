@@ -5,16 +5,22 @@ JOBS := $(shell nproc)
 
 # What building needs, and what the tests need on top of that.
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev libwayland-dev
-TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool weston binutils
+TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool weston binutils x11-utils \
+  desktop-file-utils man-db groff-base dpkg-dev lintian
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick
 
-.PHONY: run test build screenshot build-packages test-packages
+.PHONY: run test build package screenshot build-packages test-packages
 
 run: build
 	cd examples && ../$(BUILD)/qotd
 
 test: test-packages build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# Builds qotd_<version>_amd64.deb in the build folder.
+package: build
+	@scripts/ensure-packages dpkg-dev
+	cd $(BUILD) && cpack
 
 # Renders the quote box under Xvfb into docs/screenshot.png.
 screenshot: build

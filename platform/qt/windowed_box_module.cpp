@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QString>
 #include <cstdarg>
@@ -98,6 +99,7 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style)
     char name[] = "qotd";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(":/qotd/qotd.ico"));
     platform::showQtMessageBox(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     return 1;
 }

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The Debian package: built with CPack into a scratch folder, its metadata and contents,
+# lintian, and the extracted package running both in a window (with its icon) and on the
+# terminal. Usage: package_test.sh BUILD_DIR SOURCE_DIR
+source "$(dirname "$0")/shell_helpers.sh"
+build=$(realpath "$1")
+source_dir=$(realpath "$2")
+
+(cd "$build" && cpack -B "$scratch/out" >/dev/null 2>&1)
+deb=$(ls "$scratch"/out/qotd_*_amd64.deb)
+check "package is named qotd_<version>_amd64.deb" test -f "$deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+same "package name" "qotd" "$(field Package)"
+same "architecture" "amd64" "$(field Architecture)"
+same "section" "utils" "$(field Section)"
+same "recommends the Wayland plugin" "qt6-wayland" "$(field Recommends)"
+depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
+for library in libc6 libstdc++6 libqt6widgets6 libxcb1 libwayland-client0; do
+  check "depends on $library" grep -qxF "$library" <<<"$depends"
+done
+check "has a description" grep -q 'quotation' <<<"$(field Description)"
+
+same "package contents" "$(cat <<'LIST'
+./usr/bin/qotd
+./usr/lib/qotd/qotd_qt.so
+./usr/share/applications/qotd.desktop
+./usr/share/doc/qotd/changelog.Debian.gz
+./usr/share/doc/qotd/copyright
+./usr/share/doc/qotd/quotes.lst
+./usr/share/icons/hicolor/32x32/apps/qotd.png
+./usr/share/man/man1/qotd.1.gz
+LIST
+)" "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)"
+check "every file belongs to root" test -z "$(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')"
+
+errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E:' || true)
+same "lintian reports no errors" "" "$errors"
+
+root=$scratch/root
+dpkg-deb --extract "$deb" "$root"
+folder=$scratch/folder
+mkdir "$folder"
+cp "$root/usr/share/doc/qotd/quotes.lst" "$folder/"
+
+same "extracted qotd prints the terminal box without a display" \
+  "$(qotd_pinned "$source_dir/examples" "$build/qotd")" "$(qotd_pinned "$folder" "$root/usr/bin/qotd")"
+
+start_xvfb
+(cd "$folder" && exec "$root/usr/bin/qotd" >"$scratch/out.txt" 2>&1) &
+qotd_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Quote of the Day!$' | head -n1)
+check "extracted qotd opens its window" test -n "$window"
+icon=$(xprop -id "$window" _NET_WM_ICON | head -n 2)
+check "the window carries the 32x32 icon" grep -q 'Icon (32 x 32)' <<<"$icon"
+xdotool windowfocus --sync "$window" key Return
+status=0
+wait "$qotd_pid" || status=$?
+same "dismissed with Return, it ends with 0" 0 "$status"
+same "the windowed run writes nothing" "" "$(cat "$scratch/out.txt")"
+finish

@@ -1,0 +1,56 @@
+# Helpers for the shell tests: checks that report what failed, a scratch folder, and an
+# X server. Each test sources this file; everything it starts is stopped on exit.
+set -euo pipefail
+
+failures=0
+scratch=$(mktemp -d)
+cleanup() {
+  local pids
+  pids=$(jobs -p)
+  [ -n "$pids" ] && kill $pids 2>/dev/null && wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# check DESCRIPTION COMMAND...: runs the command and reports whether it succeeded.
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# same DESCRIPTION EXPECTED ACTUAL: compares two texts and shows the difference.
+same() {
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1" >&2
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") >&2 || true
+    failures=$((failures + 1))
+  fi
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+}
+
+# Starts Xvfb on a free display and exports DISPLAY.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  while [ ! -s "$scratch/display" ]; do sleep 0.05; done
+  DISPLAY=:$(cat "$scratch/display")
+  export DISPLAY
+}
+
+# The sample quote file, pinned to a second, run from FOLDER: qotd_pinned FOLDER QOTD.
+qotd_pinned() {
+  (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY TZ=UTC faketime -f '2025-12-22 12:00:00' "$2")
+}
