@@ -1,0 +1,43 @@
+# Install rules and the Debian package (make package) of the Linux build.
+
+# The module sits in lib/qotd whatever the distribution's library folder: the program finds
+# it from its own location, so the prefix can be moved.
+install(TARGETS qotd RUNTIME DESTINATION bin)
+if(TARGET qotd_qt)
+  install(TARGETS qotd_qt LIBRARY DESTINATION lib/qotd)
+  install(FILES ${CMAKE_BINARY_DIR}/qotd.png DESTINATION share/icons/hicolor/32x32/apps)
+endif()
+install(FILES res/qotd.desktop DESTINATION share/applications)
+
+# Debian wants manual pages and changelogs compressed, reproducibly (no name or time stored).
+foreach(file docs/qotd.1 packaging/changelog)
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${name}.gz
+    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/${file} > ${name}.gz
+    DEPENDS ${file})
+  list(APPEND compressed_files ${CMAKE_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
+install(FILES ${CMAKE_BINARY_DIR}/qotd.1.gz DESTINATION share/man/man1)
+install(FILES examples/quotes.lst packaging/copyright DESTINATION share/doc/qotd)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/qotd
+  RENAME changelog.Debian.gz)
+
+# --- The Debian package: make package -----------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qotd)
+set(CPACK_PACKAGE_CONTACT "the qotd authors <qotd@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "quotation of the day in a message box")
+set(CPACK_PACKAGE_DESCRIPTION "qotd picks one entry of the quotes.lst file in the current
+directory at random and shows the quotation and its author in a message
+box: a desktop window under X11 or Wayland, or the terminal when there is
+no display. A sample file of public-domain quotations is included.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1) # the first packaging of this version
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

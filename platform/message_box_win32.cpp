@@ -1,0 +1,36 @@
+// The platform's box on Windows: the real MessageBoxW, with the text shown as it is on
+// every other platform and converted to UTF-16 only here.
+#include "display_text.h"
+#include "message_box.h"
+
+#include <string>
+#include <windows.h>
+
+namespace platform
+{
+
+namespace
+{
+
+std::wstring utf16(const std::string& utf8)
+{
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+} // namespace
+
+void showPlatformBox(const char* text, const char* caption, unsigned style)
+{
+    // The program's styles carry the values of the Windows flags of the same names, which
+    // this file sees as the macros of <windows.h>. Other bits are not passed on.
+    const UINT flags = (style & MB_ICONHAND) != 0 ? MB_ICONHAND : MB_OK;
+    MessageBoxW(nullptr, utf16(displayText(text)).c_str(), utf16(displayText(caption)).c_str(),
+                flags);
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# qotd.exe under Wine on Xvfb: the real Windows message box, found by its title and
+# dismissed with Return; the exit codes; the same pick as the Linux build for the same file
+# and second; and the icon resource that Explorer shows.
+# Usage: windows_end_to_end_test.sh QOTD_EXE WINE  (with WINEPREFIX set)
+source "$(dirname "$0")/shell_helpers.sh"
+exe=$(realpath "$1")
+wine=$2
+
+# The box's text as Wine's dialog channel traces it, so that the pick can be compared.
+export WINEDEBUG=trace+msgbox
+
+folder=$scratch/folder
+mkdir "$folder"
+printf '3\r\nSaying 1\r\nQuotee 1\r\nSaying 2\r\nQuotee 2\r\nSaying 3\r\nQuotee 3\r\n' >"$folder/quotes.lst"
+start_xvfb
+
+# run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
+# prints the exit code.
+run_box() {
+  (cd "$1" && exec env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2025-12-22 12:00:00' \
+    "$wine" "$exe" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
+  local pid=$!
+  local window
+  window=$(timeout 60 xdotool search --sync --name "^$2\$" | head -n1)
+  if [ -z "$window" ]; then
+    echo "no window titled $2" >&2
+  else
+    xdotool windowfocus --sync "$window" key Return
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  echo "$status"
+}
+
+same "the quote box is dismissed and the exit code is 0" 0 "$(run_box "$folder" 'Quote of the Day!')"
+empty=$scratch/empty
+mkdir "$empty"
+same "without quotes.lst the error box is shown and the exit code is 1" 1 "$(run_box "$empty" 'Error!')"
+check "the error box says why" grep -q 'Could not open quotes.lst!' "$scratch/trace.txt"
+
+run_box "$folder" 'Quote of the Day!' >/dev/null
+# The pick the C standard's generator makes for that second: seed 1766404800 mod 65536.
+seed=$((1766404800 % 65536))
+next=$(((seed * 1103515245 + 12345) % 4294967296))
+entry=$((1 + (next / 65536 % 32768) % 3))
+check "the box shows entry $entry, the pick of the generator for that second on every build" \
+  grep -q "Saying $entry\\\\n\\\\nQuotee $entry" "$scratch/trace.txt"
+
+icons=$(wrestool --list "$exe")
+check "the executable holds icon group 101" grep -q -- '--type=14 --name=101' <<<"$icons"
+wrestool --extract --type=14 --name=101 "$exe" >"$scratch/icon.ico"
+images=$(icotool --list "$scratch/icon.ico")
+check "icon 101 is 32x32 in 16 colours" grep -q -- '--width=32 --height=32 --bit-depth=4 --palette-size=16' <<<"$images"
+finish

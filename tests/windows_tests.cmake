@@ -1,0 +1,28 @@
+# The Windows build's tests, run on Linux through Wine, in a Wine prefix that the test run
+# creates before any test starts and removes at its end.
+set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+set(wine /usr/lib/wine/wine64)
+set(wine_environment
+  WINEPREFIX=${wine_prefix}
+  WINEDEBUG=-all
+  WINEDLLOVERRIDES=mscoree,mshtml= # no offers to install .NET or a browser engine
+)
+
+add_test(NAME wine_prefix_create
+  COMMAND sh -c "rm -rf '${wine_prefix}' && ${wine} wineboot --init && /usr/lib/wine/wineserver -w")
+add_test(NAME wine_prefix_remove
+  COMMAND sh -c "/usr/lib/wine/wineserver -k; rm -rf '${wine_prefix}'")
+set_tests_properties(wine_prefix_create PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_prefix_remove PROPERTIES FIXTURES_CLEANUP wine)
+
+# Linked like qotd.exe, so that Wine needs no runtime DLLs beside them.
+target_link_options(unit_tests PRIVATE -static)
+add_test(NAME windows_unit_tests COMMAND unit_tests)
+
+add_test(NAME windows_end_to_end
+  COMMAND ./windows_end_to_end_test.sh $<TARGET_FILE:qotd> ${wine}
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+
+set_tests_properties(wine_prefix_create wine_prefix_remove windows_unit_tests windows_end_to_end
+  PROPERTIES ENVIRONMENT "${wine_environment}")
+set_tests_properties(windows_unit_tests windows_end_to_end PROPERTIES FIXTURES_REQUIRED wine)
