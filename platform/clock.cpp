@@ -3,8 +3,7 @@
 
 #include <ctime>
 
-namespace platform
-{
+namespace platform {
 
 long long time()
 {

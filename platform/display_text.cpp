@@ -1,11 +1,9 @@
 // Decoding of quote text for display: UTF-8 where it is well-formed, else Windows-1252.
 #include "display_text.h"
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 

@@ -3,8 +3,7 @@
 
 #include <string>
 
-namespace platform
-{
+namespace platform {
 
 /// Well-formed UTF-8 stays as it is; every other byte is read as Windows-1252. Control
 /// characters other than line feed and tab become U+FFFD, so a text can never reach a

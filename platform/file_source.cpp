@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
-class FileSource : public ByteSource
-{
+class FileSource : public ByteSource {
   public:
     explicit FileSource(std::FILE* file) : file_(file) {}
     ~FileSource() override { std::fclose(file_); }

@@ -4,11 +4,9 @@
 
 #include <utility>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 MessageBoxBackend installedBackend;
 }
 

@@ -3,8 +3,7 @@
 
 #include <functional>
 
-namespace platform
-{
+namespace platform {
 
 /// Shows one box and returns once it has been dismissed.
 using MessageBoxBackend =

@@ -3,8 +3,7 @@
 #include "message_box.h"
 #include "windowed_box.h"
 
-namespace platform
-{
+namespace platform {
 
 void showPlatformBox(const char* text, const char* caption, unsigned style)
 {

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace platform
-{
+namespace platform {
 
 void showTerminalBox(const char* text, const char* caption, unsigned style)
 {

@@ -6,11 +6,9 @@
 #include <string>
 #include <windows.h>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 std::wstring utf16(const std::string& utf8)
 {

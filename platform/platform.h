@@ -5,8 +5,7 @@
 // Windows program while each platform supplies these pieces in its own files.
 #pragma once
 
-namespace platform
-{
+namespace platform {
 
 /// An opaque handle: an instance or an owner window. The program only passes them on.
 using Handle = void*;

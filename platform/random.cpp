@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 std::uint32_t next = 1; // the C standard's seed before any srand
 }
 

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Like a Windows command line: the arguments after the program's name, joined by spaces.
 std::string commandLine(int argc, char** argv)

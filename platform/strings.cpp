@@ -4,8 +4,7 @@
 #include <climits>
 #include <cstring>
 
-namespace platform
-{
+namespace platform {
 
 int atoi(const char* text)
 {

@@ -7,11 +7,9 @@
 #include <cstring>
 #include <vector>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 constexpr int END = -1;
 constexpr unsigned char CTRL_Z = 0x1A;
 constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
@@ -119,17 +117,14 @@ void fclose(Stream* stream)
     delete stream;
 }
 
-namespace
-{
+namespace {
 
-class MemorySource : public ByteSource
-{
+class MemorySource : public ByteSource {
   public:
     MemorySource(const void* data, std::size_t size)
         : bytes_(static_cast<const unsigned char*>(data),
                  static_cast<const unsigned char*>(data) + size)
-    {
-    }
+    {}
 
     long read(unsigned char* buffer, std::size_t size) override
     {

@@ -6,12 +6,10 @@
 #include <cstddef>
 #include <memory>
 
-namespace platform
-{
+namespace platform {
 
 /// Where a stream's bytes come from: a file, or memory in tests.
-class ByteSource
-{
+class ByteSource {
   public:
     virtual ~ByteSource() = default;
     /// Reads up to `size` bytes into `buffer`. Returns how many were read, 0 at the end,

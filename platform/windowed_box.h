@@ -1,8 +1,7 @@
 // The windowed message box, shown by a module that is loaded only when a display is there.
 #pragma once
 
-namespace platform
-{
+namespace platform {
 
 /// Shows the box in a desktop window and waits until it is dismissed. Returns false, having
 /// shown nothing, when there is no display, it does not answer, or the module is missing.

@@ -7,11 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 bool isSet(const char* name)
 {

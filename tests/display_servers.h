@@ -24,8 +24,7 @@ template <typename Condition> bool waitFor(Condition ready)
 }
 
 /// Xvfb on a display number of its own choosing.
-class XServer
-{
+class XServer {
   public:
     XServer()
         : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
@@ -49,8 +48,7 @@ class XServer
 };
 
 /// weston on its headless back end, with its socket in a runtime folder of its own.
-class WaylandCompositor
-{
+class WaylandCompositor {
   public:
     WaylandCompositor()
         : compositor_(

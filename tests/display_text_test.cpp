@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 #define REPLACED "\xEF\xBF\xBD" // U+FFFD in UTF-8
 
@@ -16,9 +15,7 @@ struct Decoding {
     friend void PrintTo(const Decoding& param, std::ostream* os) { *os << param.name; }
 };
 
-class DisplayText : public testing::TestWithParam<Decoding>
-{
-};
+class DisplayText : public testing::TestWithParam<Decoding> {};
 
 TEST_P(DisplayText, Decodes)
 {

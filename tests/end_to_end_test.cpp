@@ -10,8 +10,7 @@
 #include <filesystem>
 #include <map>
 
-namespace
-{
+namespace {
 
 constexpr std::time_t SOME_NOON = 1766404800; // 2025-12-22 12:00:00 UTC
 
@@ -86,9 +85,7 @@ struct ErrorCase {
     friend void PrintTo(const ErrorCase& param, std::ostream* os) { *os << param.name; }
 };
 
-class EndToEndError : public testing::TestWithParam<ErrorCase>
-{
-};
+class EndToEndError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(EndToEndError, WritesOneErrorBoxToStandardError)
 {
@@ -121,9 +118,7 @@ struct Shown {
     friend void PrintTo(const Shown& param, std::ostream* os) { *os << param.name; }
 };
 
-class EndToEndText : public testing::TestWithParam<Shown>
-{
-};
+class EndToEndText : public testing::TestWithParam<Shown> {};
 
 TEST_P(EndToEndText, ShowsTheTextAsUtf8)
 {

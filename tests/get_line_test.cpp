@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 struct Outcome {
     int result;
@@ -49,9 +48,7 @@ struct Failure {
     friend void PrintTo(const Failure& param, std::ostream* os) { *os << param.name; }
 };
 
-class GetLineFailure : public testing::TestWithParam<Failure>
-{
-};
+class GetLineFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(GetLineFailure, ShowsOneErrorBox)
 {
@@ -201,9 +198,7 @@ struct Layout {
     friend void PrintTo(const Layout& param, std::ostream* os) { *os << param.name; }
 };
 
-class GetLineLayout : public testing::TestWithParam<Layout>
-{
-};
+class GetLineLayout : public testing::TestWithParam<Layout> {};
 
 TEST_P(GetLineLayout, CentresTheShorterLine)
 {

@@ -8,8 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 std::string contents(std::FILE* file)
 {

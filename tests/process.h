@@ -32,8 +32,7 @@ struct ProcessOptions {
 
 /// A child process in a process group of its own, killed with its group if it is still
 /// running when this object goes away.
-class ChildProcess
-{
+class ChildProcess {
   public:
     /// Starts `argv`, found on the PATH of `options.env`.
     ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options);

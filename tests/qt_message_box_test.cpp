@@ -16,8 +16,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace
-{
+namespace {
 
 struct Seen {
     QString title;

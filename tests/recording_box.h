@@ -18,8 +18,7 @@ struct RecordedBox {
 };
 
 /// Records the boxes shown while it exists.
-class RecordingBox
-{
+class RecordingBox {
   public:
     RecordingBox()
     {

@@ -6,8 +6,7 @@
 #include <climits>
 #include <string>
 
-namespace
-{
+namespace {
 
 struct Conversion {
     const char* text;
@@ -19,9 +18,7 @@ struct Conversion {
     }
 };
 
-class Atoi : public testing::TestWithParam<Conversion>
-{
-};
+class Atoi : public testing::TestWithParam<Conversion> {};
 
 TEST_P(Atoi, ReadsTheLeadingNumber)
 {

@@ -6,8 +6,7 @@
 #include <random>
 #include <string>
 
-class TempFolder
-{
+class TempFolder {
   public:
     TempFolder()
     {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr const char* END = nullptr; // a read that fails
 
@@ -43,9 +42,7 @@ struct Reading {
     friend void PrintTo(const Reading& param, std::ostream* os) { *os << param.name; }
 };
 
-class TextMode : public testing::TestWithParam<Reading>
-{
-};
+class TextMode : public testing::TestWithParam<Reading> {};
 
 TEST_P(TextMode, Reads)
 {
@@ -102,13 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Hands out its bytes a few at a time, as a pipe may, then fails or ends.
-class ScriptedSource : public platform::ByteSource
-{
+class ScriptedSource : public platform::ByteSource {
   public:
     ScriptedSource(std::string bytes, std::size_t chunk, bool failAtEnd)
         : bytes_(std::move(bytes)), chunk_(chunk), failAtEnd_(failAtEnd)
-    {
-    }
+    {}
 
     long read(unsigned char* buffer, std::size_t size) override
     {
@@ -154,8 +149,7 @@ TEST(TextModeSource, ReadErrorAtOnceFailsTheFirstRead)
     EXPECT_EQ(readScripted("", 1, true), std::vector<std::string>{});
 }
 
-class FileStream : public testing::Test
-{
+class FileStream : public testing::Test {
   protected:
     TempFolder folder_;
 };

@@ -9,8 +9,7 @@
 
 #include <filesystem>
 
-namespace
-{
+namespace {
 
 const std::string QUOTES = "2\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n";
 const std::string PINNED_CLOCK = "2025-12-22 12:00:00";
@@ -27,8 +26,7 @@ std::vector<std::string> pinned(const std::string& program)
     return {"faketime", "-f", PINNED_CLOCK, program};
 }
 
-class WindowedX11 : public testing::Test
-{
+class WindowedX11 : public testing::Test {
   protected:
     // Runs xdotool against the test's X server.
     ProcessResult xdotool(const std::vector<std::string>& args)

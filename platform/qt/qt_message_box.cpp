@@ -8,11 +8,9 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
 // A run of characters without a space wider than a screen would be cut off, since a label
 // wraps only between words. Zero-width spaces let it wrap inside such runs too, much as a

@@ -3,8 +3,7 @@
 
 class QString;
 
-namespace platform
-{
+namespace platform {
 
 /// Shows a modal QMessageBox with `text` as plain text under `caption`, with the stop-sign
 /// icon for MB_ICONHAND and none otherwise, and one OK button; returns once it is dismissed.

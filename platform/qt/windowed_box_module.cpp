@@ -14,8 +14,7 @@
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
-namespace
-{
+namespace {
 
 bool isSet(const char* name)
 {
