@@ -1,34 +1,14 @@
 // The built qotd run in a fresh folder with its clock pinned: exit codes and the exact bytes
 // of what it writes, with no display, so that the terminal box shows.
-#include "expected_pick.h"
-#include "process.h"
-#include "temp_folder.h"
+#include "qotd_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace {
-
-constexpr std::time_t SOME_NOON = 1766404800; // 2025-12-22 12:00:00 UTC
-
-// faketime's frozen-clock form: a date and a time of day in UTC.
-std::string pinnedClock(std::time_t when)
-{
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::gmtime(&when));
-    return text;
-}
-
-ProcessResult runQotd(const TempFolder& folder, std::time_t when,
-                      const std::vector<std::string>& args = {})
-{
-    std::vector<std::string> argv = {"faketime", "-f", pinnedClock(when), QOTD_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin", "TZ=UTC"}});
-}
 
 const std::string THREE_ENTRIES = "3\n"
                                   "Saying 1\nQuotee 1\n"
@@ -39,11 +19,6 @@ std::string quoteBox(int entry)
 {
     const std::string k = std::to_string(entry);
     return "Quote of the Day!\nSaying " + k + "\n\nQuotee " + k + "\n";
-}
-
-int pickAt(std::time_t when, int count)
-{
-    return expectedPick(static_cast<std::uint32_t>(when) & 0xFFFF, count);
 }
 
 TEST(EndToEnd, ShowsTheEntryThatTheClockPicks)
@@ -145,32 +120,76 @@ INSTANTIATE_TEST_SUITE_P(
               "Quote of the Day!\nSaying\n\nQuotee\n"}),
     [](const auto& info) { return info.param.name; });
 
-// Every file in the folder with its bytes and modification time.
-std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>
-snapshot(const TempFolder& folder)
-{
-    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        files[entry.path().filename().string()] = {bytes, entry.last_write_time()};
-    }
-    return files;
-}
-
 TEST(EndToEnd, LeavesTheFolderAsItWas)
 {
     for (const char* file :
          {"3\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\nSaying 3\nQuotee 3\n", "", "1\n"}) {
         TempFolder folder;
         folder.write("quotes.lst", file);
-        const auto before = snapshot(folder);
+        const auto before = folder.snapshot();
         runQotd(folder, SOME_NOON);
-        EXPECT_EQ(snapshot(folder), before);
+        EXPECT_EQ(folder.snapshot(), before);
     }
     TempFolder empty;
     runQotd(empty, SOME_NOON);
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+// --- A terminal that cannot take the box -------------------------------------------------
+
+struct OutputFault {
+    const char* name;
+    bool withFile;
+    Sink out;
+    Sink err;
+    int exitCode; // 1 whenever the box could not be written
+
+    friend void PrintTo(const OutputFault& param, std::ostream* os) { *os << param.name; }
+};
+
+class EndToEndOutputFault : public testing::TestWithParam<OutputFault> {};
+
+TEST_P(EndToEndOutputFault, EndsWithoutACrash)
+{
+    TempFolder folder;
+    if (GetParam().withFile) {
+        folder.write("quotes.lst", THREE_ENTRIES);
+    }
+    ProcessOptions options{folder.path().string(), {"PATH=/usr/bin:/bin"}};
+    options.out = GetParam().out;
+    options.err = GetParam().err;
+    // Run without faketime, whose start-up would take over a closed descriptor.
+    const ProcessResult run = runProcess({QOTD_PATH}, options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, EndToEndOutputFault,
+    testing::Values(OutputFault{"QuoteToClosedStdout", true, Sink::Closed, Sink::Capture, 1},
+                    OutputFault{"QuoteToFullStdout", true, Sink::Full, Sink::Capture, 1},
+                    OutputFault{"QuoteWithClosedStderr", true, Sink::Capture, Sink::Closed, 0},
+                    OutputFault{"QuoteWithFullStderr", true, Sink::Capture, Sink::Full, 0},
+                    OutputFault{"ErrorToClosedStderr", false, Sink::Capture, Sink::Closed, 1},
+                    OutputFault{"ErrorToFullStderr", false, Sink::Capture, Sink::Full, 1}),
+    [](const auto& info) { return info.param.name; });
+
+// --- Many at once --------------------------------------------------------------------------
+
+TEST(EndToEnd, TwoHundredStartsAtOnceAllShowTheirBox)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", THREE_ENTRIES);
+    std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (int k = 0; k < 200; k++) {
+        runs.push_back(std::make_unique<ChildProcess>(qotdAt(SOME_NOON), inFolder(folder)));
+    }
+    for (auto& run : runs) {
+        const ProcessResult result = run->finish();
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, quoteBox(pickAt(SOME_NOON, 3)));
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 } // namespace

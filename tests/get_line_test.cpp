@@ -240,4 +240,72 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"OnlyHashes", "##\n", "#\n", "\n\n\n\n\n\n"}),
     [](const auto& info) { return info.param.name; });
 
+// --- Read errors at every point -----------------------------------------------------------
+
+// Hands out one byte per read and fails its `failing`-th read (counted from 1), so that the
+// failure lands on byte `failing` - 1 of the file.
+class FailingSource : public platform::ByteSource {
+  public:
+    FailingSource(std::string bytes, int failing) : bytes_(std::move(bytes)), failing_(failing) {}
+
+    long read(unsigned char* buffer, std::size_t) override
+    {
+        if (++reads_ == failing_) {
+            return -1;
+        }
+        if (offset_ == bytes_.size()) {
+            return 0;
+        }
+        buffer[0] = static_cast<unsigned char>(bytes_[offset_++]);
+        return 1;
+    }
+
+  private:
+    std::string bytes_;
+    int failing_;
+    int reads_ = 0;
+    std::size_t offset_ = 0;
+};
+
+TEST(GetLineReadError, BoxNamesTheLineThatCouldNotBeRead)
+{
+    // The count line is longer than the three bytes read ahead for a byte-order mark, so
+    // that every failure falls within the line being read.
+    const std::string file = "3 entries\n"
+                             "Saying 1\nQuotee 1\n"
+                             "Saying 2\nQuotee 2\n"
+                             "Saying 3\nQuotee 3\n";
+    const int pick = 2;
+    const std::uint32_t seed = seedPicking(pick, 3);
+    int lineOfByte = 0;
+    for (std::size_t failing = 1; failing <= file.size(); failing++) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        RecordingBox box;
+        platform::srand(seed);
+        platform::Stream* fp =
+            platform::openStream(std::make_unique<FailingSource>(file, static_cast<int>(failing)));
+        char line[TEXT_SIZE];
+        const int result = getLine(fp, line);
+        platform::fclose(fp);
+
+        // Line 0 is the count, then each entry's saying and quotee; reading stops after
+        // the chosen entry, so failures beyond it are never met.
+        if (lineOfByte > 2 * pick) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(line, entryText(pick));
+            EXPECT_TRUE(box.boxes.empty());
+        } else {
+            const char* expected = lineOfByte == 0       ? NO_COUNT
+                                   : lineOfByte % 2 == 1 ? NO_QUOTE
+                                                         : NO_QUOTEE;
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(box.boxes,
+                      (std::vector<RecordedBox>{{expected, "Error!", platform::MB_ICONHAND}}));
+        }
+        if (file[failing - 1] == '\n') {
+            lineOfByte++;
+        }
+    }
+}
+
 } // namespace

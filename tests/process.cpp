@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -61,6 +62,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOp
     // the working folder.
     std::vector<std::string> args = argv;
     std::vector<std::string> env = options.env;
+    // A sanitizer build's settings reach the programs it tests.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            env.push_back(std::string(name) + "=" + value);
+        }
+    }
     std::vector<char*> argp = pointers(args);
     std::vector<char*> envp = pointers(env);
 

@@ -24,7 +24,7 @@ enum class Sink {
 
 struct ProcessOptions {
     std::string folder;           ///< the working folder
-    std::vector<std::string> env; ///< the whole environment, as NAME=value
+    std::vector<std::string> env; ///< the environment as NAME=value, and any sanitizer options
     std::chrono::milliseconds timeout{20000};
     Sink out = Sink::Capture;
     Sink err = Sink::Capture;

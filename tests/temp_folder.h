@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 
@@ -31,6 +33,26 @@ class TempFolder {
     void write(const std::string& name, const std::string& bytes) const
     {
         std::ofstream(path_ / name, std::ios::binary) << bytes;
+    }
+
+    /// What is in the folder: for each entry its name, and the bytes and modification time
+    /// of a regular file or the target of a symbolic link, which is never followed.
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> snapshot() const
+    {
+        std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            std::string contents;
+            std::filesystem::file_time_type written{};
+            if (entry.is_symlink()) {
+                contents = std::filesystem::read_symlink(entry.path()).string();
+            } else if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                contents.assign(std::istreambuf_iterator<char>(in), {});
+                written = entry.last_write_time();
+            }
+            entries[entry.path().filename().string()] = {contents, written};
+        }
+        return entries;
     }
 
   private:

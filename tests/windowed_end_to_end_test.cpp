@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -74,6 +76,51 @@ TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
+}
+
+TEST_F(WindowedX11, DisplayGoingAwayEndsTheProgramPromptly)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ProcessOptions options = onDisplay(folder);
+    options.timeout = std::chrono::seconds(10);
+    ChildProcess qotd(pinned(QOTD_PATH), options);
+    ASSERT_EQ(xdotool({"search", "--sync", "--name", "^Quote of the Day!$"}).exitCode, 0);
+    x_.kill();
+    const ProcessResult run = qotd.finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, 0); // no abort, so no core dump
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (int k = 0; k < 50; k++) {
+        runs.push_back(std::make_unique<ChildProcess>(pinned(QOTD_PATH), onDisplay(folder)));
+    }
+    // Dismiss the boxes one by one as they come up, until none is left.
+    int dismissed = 0;
+    for (int round = 0; round < 200 && dismissed < 50; round++) {
+        const ProcessResult search = xdotool({"search", "--name", "^Quote of the Day!$"});
+        std::istringstream windows(search.out);
+        for (std::string window; std::getline(windows, window);) {
+            if (xdotool({"windowfocus", "--sync", window, "key", "Return"}).exitCode == 0) {
+                dismissed++;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (auto& run : runs) {
+        const ProcessResult result = run->finish();
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out + result.err, "");
+    }
+    EXPECT_EQ(xdotool({"search", "--name", "^Quote of the Day!$"}).out, "");
 }
 
 // Runs qotd with no display and with `display` set, in the same folder at the same second.
