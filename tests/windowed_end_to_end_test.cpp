@@ -98,9 +98,12 @@ TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
 {
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
+    // Started a moment apart: Xvfb hangs up on some of many clients that connect in the
+    // same instant, before they are set up.
     std::vector<std::unique_ptr<ChildProcess>> runs;
     for (int k = 0; k < 50; k++) {
         runs.push_back(std::make_unique<ChildProcess>(pinned(QOTD_PATH), onDisplay(folder)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Dismiss the boxes one by one as they come up, until none is left.
     int dismissed = 0;

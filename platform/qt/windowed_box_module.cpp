@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QString>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <unistd.h>
@@ -39,15 +40,26 @@ bool waylandAnswers()
     return true;
 }
 
+// Whether the X server answers. A server swamped by many clients starting at once drops
+// some of them (EAGAIN, ECONNRESET) for a moment; those are tried again, while a display
+// with no server behind it (ENOENT, ECONNREFUSED) is given up at once.
 bool x11Answers()
 {
     if (!isSet("DISPLAY")) {
         return false;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+    for (int attempt = 0; attempt < 40; attempt++) {
+        errno = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool answers = xcb_connection_has_error(connection) == 0;
+        const bool transient = errno == EAGAIN || errno == ECONNRESET;
+        xcb_disconnect(connection);
+        if (answers || !transient) {
+            return answers;
+        }
+        usleep(50000);
+    }
+    return false;
 }
 
 bool waylandPluginInstalled()
