@@ -2,24 +2,48 @@
 # and build first, so they work on a fresh Debian 12 machine.
 BUILD := build
 WINDOWS_BUILD := build-windows
+SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
+# How long make fuzz runs; make test fuzzes for a minute.
+FUZZ_SECONDS := 300
 JOBS := $(shell nproc)
 
 # What building needs, and what the tests need on top of that.
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev libwayland-dev
 TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool weston binutils x11-utils \
-  desktop-file-utils man-db groff-base dpkg-dev lintian
+  desktop-file-utils man-db groff-base dpkg-dev lintian util-linux clang-14 libclang-rt-14-dev
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
-.PHONY: run test build windows package screenshot build-packages test-packages
+.PHONY: run test fuzz build windows sanitize fuzz-build package screenshot build-packages \
+  test-packages
 
 run: build
 	cd examples && ../$(BUILD)/qotd
 
-test: test-packages build windows
+# Every test: the build, the Windows build under Wine, the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing.
+test: test-packages build windows sanitize fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(FUZZ_BUILD) -DFUZZ_SECONDS=60
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure --no-tests=error
+
+# Fuzzes the quote reader and the layout for FUZZ_SECONDS.
+fuzz: test-packages fuzz-build
+	cmake -S . -B $(FUZZ_BUILD) -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure --no-tests=error
+
+sanitize: test-packages
+	cmake -S . -B $(SANITIZE_BUILD) -DQOTD_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+fuzz-build: test-packages
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DQOTD_FUZZ=ON \
+	  -DQOTD_WINDOWED_BOX=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Cross-builds $(WINDOWS_BUILD)/qotd.exe for 64-bit Windows with mingw-w64.
 windows:

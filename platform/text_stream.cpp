@@ -83,12 +83,19 @@ struct Stream {
     }
 };
 
+namespace {
+// Streams stay open until they are closed or the program ends, which releases what is left,
+// as the end of a task did on Windows: a run that fails after the open never closes it.
+std::vector<std::unique_ptr<Stream>> openStreams;
+} // namespace
+
 Stream* openStream(std::unique_ptr<ByteSource> source)
 {
-    auto stream = new Stream;
+    auto stream = std::make_unique<Stream>();
     stream->source = std::move(source);
     stream->skipByteOrderMark();
-    return stream;
+    openStreams.push_back(std::move(stream));
+    return openStreams.back().get();
 }
 
 char* fgets(char* buffer, int size, Stream* stream)
@@ -114,7 +121,8 @@ char* fgets(char* buffer, int size, Stream* stream)
 
 void fclose(Stream* stream)
 {
-    delete stream;
+    openStreams.erase(std::find_if(openStreams.begin(), openStreams.end(),
+                                   [stream](const auto& open) { return open.get() == stream; }));
 }
 
 namespace {
@@ -129,7 +137,7 @@ class MemorySource : public ByteSource {
     long read(unsigned char* buffer, std::size_t size) override
     {
         const std::size_t count = std::min(size, bytes_.size() - offset_);
-        std::memcpy(buffer, bytes_.data() + offset_, count);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset_), count, buffer);
         offset_ += count;
         return static_cast<long>(count);
     }

@@ -16,7 +16,9 @@ namespace {
 const std::string QUOTES = "2\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n";
 const std::string PINNED_CLOCK = "2025-12-22 12:00:00";
 
-// The environment of a run: a pinned clock that leaves Qt's timers running, and `extra`.
+// The environment of a run, with `extra`. Runs that start Qt leave the clock alone (under
+// the sanitizers, faketime's shared state and Qt's threads do not mix); the ones that
+// compare output pin it, and a pinned clock must leave Qt's timers running.
 std::vector<std::string> environment(std::vector<std::string> extra = {})
 {
     extra.insert(extra.end(), {"PATH=/usr/bin:/bin", "TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
@@ -59,7 +61,7 @@ TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturn)
 {
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    ChildProcess qotd(pinned(QOTD_PATH), onDisplay(folder));
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     dismiss("Quote of the Day!");
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
@@ -70,7 +72,7 @@ TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturn)
 TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
 {
     TempFolder folder; // no quotes.lst
-    ChildProcess qotd(pinned(QOTD_PATH), onDisplay(folder));
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     dismiss("Error!", "Escape");
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 1);
@@ -84,7 +86,7 @@ TEST_F(WindowedX11, DisplayGoingAwayEndsTheProgramPromptly)
     folder.write("quotes.lst", QUOTES);
     ProcessOptions options = onDisplay(folder);
     options.timeout = std::chrono::seconds(10);
-    ChildProcess qotd(pinned(QOTD_PATH), options);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, options);
     ASSERT_EQ(xdotool({"search", "--sync", "--name", "^Quote of the Day!$"}).exitCode, 0);
     x_.kill();
     const ProcessResult run = qotd.finish();
@@ -102,7 +104,8 @@ TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
     // same instant, before they are set up.
     std::vector<std::unique_ptr<ChildProcess>> runs;
     for (int k = 0; k < 50; k++) {
-        runs.push_back(std::make_unique<ChildProcess>(pinned(QOTD_PATH), onDisplay(folder)));
+        runs.push_back(
+            std::make_unique<ChildProcess>(std::vector<std::string>{QOTD_PATH}, onDisplay(folder)));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Dismiss the boxes one by one as they come up, until none is left.

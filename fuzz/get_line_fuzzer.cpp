@@ -1,0 +1,107 @@
+// Fuzzes the quote reader and the layout: the input is the quote file, read through the
+// real text-mode stream from memory, with a box that checks instead of showing. Whatever
+// the bytes, exactly one box must come of a run, and its text must be safe to show.
+#include "display_text.h"
+#include "message_box.h"
+#include "test.h"
+#include "text_stream.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+#define REQUIRE(condition)                                                                         \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #condition);     \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (false)
+
+// The length of the well-formed UTF-8 sequence at `s`, or 0; written out here from the
+// Unicode Standard's table rather than taken from the decoder under test.
+std::size_t sequenceLength(const unsigned char* s, std::size_t left)
+{
+    const auto in = [](unsigned char byte, int low, int high) {
+        return byte >= low && byte <= high;
+    };
+    if (s[0] < 0x80) {
+        return 1;
+    }
+    if (left >= 2 && in(s[0], 0xC2, 0xDF) && in(s[1], 0x80, 0xBF)) {
+        return 2;
+    }
+    if (left >= 3 && in(s[2], 0x80, 0xBF) &&
+        ((s[0] == 0xE0 && in(s[1], 0xA0, 0xBF)) || (in(s[0], 0xE1, 0xEC) && in(s[1], 0x80, 0xBF)) ||
+         (s[0] == 0xED && in(s[1], 0x80, 0x9F)) ||
+         (in(s[0], 0xEE, 0xEF) && in(s[1], 0x80, 0xBF)))) {
+        return 3;
+    }
+    if (left >= 4 && in(s[2], 0x80, 0xBF) && in(s[3], 0x80, 0xBF) &&
+        ((s[0] == 0xF0 && in(s[1], 0x90, 0xBF)) || (in(s[0], 0xF1, 0xF3) && in(s[1], 0x80, 0xBF)) ||
+         (s[0] == 0xF4 && in(s[1], 0x80, 0x8F)))) {
+        return 4;
+    }
+    return 0;
+}
+
+// What a box shows is well-formed UTF-8 without control characters but LF and tab.
+void requireSafeToShow(const char* text)
+{
+    const std::string shown = platform::displayText(text);
+    const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::size_t length = sequenceLength(s + at, shown.size() - at);
+        REQUIRE(length > 0);
+        REQUIRE(s[at] >= 0x20 || s[at] == '\n' || s[at] == '\t');
+        REQUIRE(s[at] != 0x7F);
+        REQUIRE(!(s[at] == 0xC2 && s[at + 1] < 0xA0)); // U+0080 to U+009F
+        at += length;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    int errorBoxes = 0;
+    int quoteBoxes = 0;
+    platform::setMessageBoxBackend([&](const char* text, const char* caption, unsigned style) {
+        requireSafeToShow(text);
+        if (style == platform::MB_ICONHAND) {
+            REQUIRE(std::strcmp(caption, "Error!") == 0);
+            errorBoxes++;
+        } else {
+            REQUIRE(style == platform::MB_OK);
+            REQUIRE(std::strcmp(caption, "Quote of the Day!") == 0);
+            quoteBoxes++;
+        }
+    });
+
+    // The size seeds the generator, so that the corpus reaches different picks.
+    platform::srand(static_cast<unsigned>(size));
+    platform::Stream* fp = platform::openMemoryStream(data, size);
+    char line[TEXT_SIZE];
+    const int result = getLine(fp, line);
+    if (result == 0) {
+        REQUIRE(errorBoxes == 0);
+        REQUIRE(std::strlen(line) < TEXT_SIZE);
+        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
+        REQUIRE(quoteBoxes == 1);
+    } else {
+        REQUIRE(result == 1);
+        REQUIRE(errorBoxes == 1);
+        REQUIRE(quoteBoxes == 0);
+    }
+    platform::fclose(fp);
+
+    // Any bytes at all, not only laid-out ones, decode to text that is safe to show.
+    const std::string raw(reinterpret_cast<const char*>(data), size);
+    requireSafeToShow(raw.c_str());
+    platform::setMessageBoxBackend(nullptr);
+    return 0;
+}
