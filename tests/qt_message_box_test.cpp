@@ -24,7 +24,7 @@ struct Seen {
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QAbstractButton*> buttons;
-    bool okIsDefault = false;
+    bool okIsDefault = false; // the one button says OK, accepts, and is the default and escape
     bool modal = false;
     bool labelIsPlainText = false; // the label that shows the text renders it as plain text
     QSize size;
@@ -51,7 +51,10 @@ Seen showAndDismiss(const char* text, unsigned style, const Dismissal& dismiss)
         seen.format = box->textFormat();
         seen.icon = box->icon();
         seen.buttons = box->buttons();
-        seen.okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+        seen.okIsDefault = !seen.buttons.empty() && box->defaultButton() == seen.buttons[0] &&
+                           box->escapeButton() == seen.buttons[0] &&
+                           seen.buttons[0]->text() == "OK" &&
+                           box->buttonRole(seen.buttons[0]) == QMessageBox::AcceptRole;
         seen.modal = box->isModal();
         seen.size = box->size();
         for (QLabel* label : box->findChildren<QLabel*>()) {
@@ -76,7 +79,7 @@ Seen showAndDismiss(const char* text, unsigned style, const Dismissal& dismiss)
 
 void clickOk(QMessageBox* box)
 {
-    box->button(QMessageBox::Ok)->click();
+    box->buttons().at(0)->click();
 }
 
 Seen showAndClickOk(const char* text, unsigned style)

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace platform {
@@ -41,6 +42,9 @@ void showQtMessageBox(const QString& text, const QString& caption, unsigned styl
     box.setIcon((style & MB_ICONHAND) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon);
     // A quotation is never markup: "<b>" or a link in it is shown as written.
     box.setTextFormat(Qt::PlainText);
+    // Drawn as a plain label: a text control with selection and a document layout would take
+    // longer to set up than the rest of the box.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.setText(breakableText(text));
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (label->text() == box.text()) {
@@ -49,9 +53,11 @@ void showQtMessageBox(const QString& text, const QString& caption, unsigned styl
             label->setOpenExternalLinks(false);
         }
     }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
+    // A plain OK button: the standard one fetches an icon from the desktop's icon theme, which
+    // took a fifth of the time the box needs to come up.
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     // Wide enough for the caption, which a narrow box's title bar would cut short.
     if (auto grid = qobject_cast<QGridLayout*>(box.layout())) {
         const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + 160;
