@@ -158,7 +158,6 @@ TEST_P(EndToEndOutputFault, EndsWithoutACrash)
     ProcessOptions options{folder.path().string(), {"PATH=/usr/bin:/bin"}};
     options.out = GetParam().out;
     options.err = GetParam().err;
-    // Run without faketime, whose start-up would take over a closed descriptor.
     const ProcessResult run = runProcess({QOTD_PATH}, options);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitCode, GetParam().exitCode);
@@ -182,7 +181,7 @@ TEST(EndToEnd, TwoHundredStartsAtOnceAllShowTheirBox)
     folder.write("quotes.lst", THREE_ENTRIES);
     std::vector<std::unique_ptr<ChildProcess>> runs;
     for (int k = 0; k < 200; k++) {
-        runs.push_back(std::make_unique<ChildProcess>(qotdAt(SOME_NOON), inFolder(folder)));
+        runs.push_back(std::make_unique<ChildProcess>(qotdWith(), pinnedIn(folder)));
     }
     for (auto& run : runs) {
         const ProcessResult result = run->finish();

@@ -65,9 +65,9 @@ TEST_P(HostileFile, EndsWithOneBoxAndLeavesTheFileAlone)
     GetParam().lay(folder);
     const auto before = folder.snapshot();
 
-    ProcessOptions options = inFolder(folder);
+    ProcessOptions options = pinnedIn(folder);
     options.timeout = std::chrono::seconds(10);
-    const ProcessResult run = runProcess(qotdAt(SOME_NOON), options);
+    const ProcessResult run = runProcess(qotdWith(), options);
 
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, 0);
@@ -122,7 +122,7 @@ TEST(HostileFiles, FileTheUserMayNotReadIsNotOpened)
     TempFolder folder;
     folder.write("quotes.lst", "1\nSaying\nQuotee\n");
     std::filesystem::permissions(folder / "quotes.lst", std::filesystem::perms::none);
-    std::vector<std::string> argv = qotdAt(SOME_NOON);
+    std::vector<std::string> argv = qotdWith();
     if (geteuid() == 0) {
         // Root reads any file: run as nobody, who may enter the folder but not read the file.
         std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all |
@@ -131,7 +131,9 @@ TEST(HostileFiles, FileTheUserMayNotReadIsNotOpened)
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
     const auto before = folder.snapshot();
-    const ProcessResult run = runProcess(argv, inFolder(folder));
+    // The clock stays as it is: libfaketime preloaded into setpriv would share its state with
+    // qotd through a semaphore that only root may open.
+    const ProcessResult run = runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Error!\nCould not open quotes.lst!\n");
     EXPECT_EQ(folder.snapshot(), before);

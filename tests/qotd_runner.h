@@ -12,7 +12,7 @@
 
 constexpr std::time_t SOME_NOON = 1766404800; // 2025-12-22 12:00:00 UTC
 
-/// faketime's frozen-clock form of `when`: a date and a time of day in UTC.
+/// libfaketime's frozen-clock form of `when`: a date and a time of day in UTC.
 inline std::string pinnedClock(std::time_t when)
 {
     char text[32];
@@ -26,22 +26,32 @@ inline int pickAt(std::time_t when, int count)
     return expectedPick(static_cast<std::uint32_t>(when) & 0xFFFF, count);
 }
 
-/// The command and options that run qotd in `folder` at the second `when`, with `args`.
-inline std::vector<std::string> qotdAt(std::time_t when, const std::vector<std::string>& args = {})
+/// The environment that pins the clock of a program to `when`: libfaketime preloaded with a
+/// frozen time. (Its `faketime` wrapper is not used: it names a semaphore after its process
+/// ID, and one left behind by a killed run makes a later one with the same ID fail.)
+inline std::vector<std::string> pinnedEnvironment(std::time_t when)
 {
-    std::vector<std::string> argv = {"faketime", "-f", pinnedClock(when), QOTD_PATH};
+    return {"LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + pinnedClock(when), "TZ=UTC",
+            "PATH=/usr/bin:/bin"};
+}
+
+/// The command that runs qotd with `args`.
+inline std::vector<std::string> qotdWith(const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> argv = {QOTD_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
-inline ProcessOptions inFolder(const TempFolder& folder)
+/// Options that run a program in `folder` with its clock pinned to `when`.
+inline ProcessOptions pinnedIn(const TempFolder& folder, std::time_t when = SOME_NOON)
 {
-    return {folder.path().string(), {"PATH=/usr/bin:/bin", "TZ=UTC"}};
+    return {folder.path().string(), pinnedEnvironment(when)};
 }
 
 /// Runs qotd in `folder` at the second `when`, with `args`, and waits for it to end.
 inline ProcessResult runQotd(const TempFolder& folder, std::time_t when = SOME_NOON,
                              const std::vector<std::string>& args = {})
 {
-    return runProcess(qotdAt(when, args), inFolder(folder));
+    return runProcess(qotdWith(args), pinnedIn(folder, when));
 }

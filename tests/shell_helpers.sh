@@ -50,7 +50,9 @@ start_xvfb() {
   export DISPLAY
 }
 
-# The sample quote file, pinned to a second, run from FOLDER: qotd_pinned FOLDER QOTD.
+# Runs QOTD in FOLDER with no display and its clock pinned to a second (libfaketime
+# preloaded, from FAKETIME_LIBRARY): qotd_pinned FOLDER QOTD.
 qotd_pinned() {
-  (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY TZ=UTC faketime -f '2025-12-22 12:00:00' "$2")
+  (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" \
+    FAKETIME='2025-12-22 12:00:00' "$2")
 }

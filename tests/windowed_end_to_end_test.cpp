@@ -2,8 +2,7 @@
 // xdotool) and under a headless weston, its fallback to the terminal box when the display is
 // dead, and the module search that only ever looks beside the executable.
 #include "display_servers.h"
-#include "process.h"
-#include "temp_folder.h"
+#include "qotd_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +13,20 @@
 namespace {
 
 const std::string QUOTES = "2\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n";
-const std::string PINNED_CLOCK = "2025-12-22 12:00:00";
-
-// The environment of a run, with `extra`. Runs that start Qt leave the clock alone (under
-// the sanitizers, faketime's shared state and Qt's threads do not mix); the ones that
-// compare output pin it, and a pinned clock must leave Qt's timers running.
+// The environment of a run, with `extra`. Runs that start Qt leave the clock alone; the ones
+// that compare output pin it, and a pinned clock must leave Qt's timers running.
 std::vector<std::string> environment(std::vector<std::string> extra = {})
 {
-    extra.insert(extra.end(), {"PATH=/usr/bin:/bin", "TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+    extra.insert(extra.end(), {"PATH=/usr/bin:/bin", "TZ=UTC"});
     return extra;
 }
 
-std::vector<std::string> pinned(const std::string& program)
+std::vector<std::string> pinnedWith(std::vector<std::string> extra = {})
 {
-    return {"faketime", "-f", PINNED_CLOCK, program};
+    const std::vector<std::string> pinned = pinnedEnvironment(SOME_NOON);
+    extra.insert(extra.end(), pinned.begin(), pinned.end());
+    extra.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    return extra;
 }
 
 class WindowedX11 : public testing::Test {
@@ -136,10 +135,9 @@ void expectSameAsWithoutDisplay(const std::vector<std::string>& display, bool wi
     if (withFile) {
         folder.write("quotes.lst", QUOTES);
     }
-    const ProcessResult plain =
-        runProcess(pinned(QOTD_PATH), {folder.path().string(), environment()});
+    const ProcessResult plain = runProcess({QOTD_PATH}, {folder.path().string(), pinnedWith()});
     const ProcessResult dead =
-        runProcess(pinned(QOTD_PATH), {folder.path().string(), environment(display)});
+        runProcess({QOTD_PATH}, {folder.path().string(), pinnedWith(display)});
     EXPECT_EQ(dead.exitCode, plain.exitCode);
     EXPECT_EQ(dead.out, plain.out);
     EXPECT_EQ(dead.err, plain.err);
@@ -170,13 +168,12 @@ TEST(WindowedFallback, OnlyTheModuleBesideTheExecutableIsLoaded)
     std::filesystem::create_directories(folder.path() / "lib" / "qotd");
 
     const ProcessResult plain =
-        runProcess(pinned(lonely.string()), {folder.path().string(), environment()});
+        runProcess({lonely.string()}, {folder.path().string(), pinnedWith()});
     for (const std::string& libraryPath :
          {std::string("LD_LIBRARY_PATH=:"), std::string("LD_LIBRARY_PATH=."),
           "LD_LIBRARY_PATH=" + folder.path().string()}) {
-        const ProcessResult run =
-            runProcess(pinned(lonely.string()),
-                       {folder.path().string(), environment({"DISPLAY=:97", libraryPath})});
+        const ProcessResult run = runProcess(
+            {lonely.string()}, {folder.path().string(), pinnedWith({"DISPLAY=:97", libraryPath})});
         EXPECT_EQ(run.out, plain.out) << libraryPath;
         EXPECT_EQ(run.err, "") << libraryPath;
         EXPECT_EQ(run.exitCode, 0);
@@ -190,11 +187,10 @@ TEST(WindowedWayland, QuoteBoxIsAWaylandWindow)
     WaylandCompositor compositor;
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    ChildProcess qotd(
-        pinned(QOTD_PATH),
-        {folder.path().string(),
-         environment({"WAYLAND_DISPLAY=" + compositor.socket(),
-                      "XDG_RUNTIME_DIR=" + compositor.runtimeFolder(), "WAYLAND_DEBUG=client"})});
+    ChildProcess qotd({QOTD_PATH}, {folder.path().string(),
+                                    environment({"WAYLAND_DISPLAY=" + compositor.socket(),
+                                                 "XDG_RUNTIME_DIR=" + compositor.runtimeFolder(),
+                                                 "WAYLAND_DEBUG=client"})});
     const bool titled = waitFor([&] {
         return qotd.errorsSoFar().find("xdg_toplevel@") != std::string::npos &&
                qotd.errorsSoFar().find(".set_title(\"Quote of the Day!\")") != std::string::npos;

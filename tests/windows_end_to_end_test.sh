@@ -18,8 +18,8 @@ start_xvfb
 # run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
 # prints the exit code.
 run_box() {
-  (cd "$1" && exec env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2025-12-22 12:00:00' \
-    "$wine" "$exe" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
+  (cd "$1" && exec env TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='2025-12-22 12:00:00' \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$wine" "$exe" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
   local pid=$!
   local window
   window=$(timeout 60 xdotool search --sync --name "^$2\$" | head -n1)

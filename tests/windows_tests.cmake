@@ -2,7 +2,11 @@
 # creates before any test starts and removes at its end.
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 set(wine /usr/lib/wine/wine64)
+# The Linux libfaketime, preloaded into Wine to pin the clock that the program sees.
+find_file(FAKETIME_LIBRARY libfaketime.so.1
+  PATHS /usr/lib/x86_64-linux-gnu/faketime NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(wine_environment
+  FAKETIME_LIBRARY=${FAKETIME_LIBRARY}
   WINEPREFIX=${wine_prefix}
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml= # no offers to install .NET or a browser engine
