@@ -14,9 +14,10 @@ TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool weston binutils x
   desktop-file-utils man-db groff-base dpkg-dev lintian util-linux clang-14 libclang-rt-14-dev
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool
+BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb faketime libx11-dev
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
-.PHONY: run test fuzz build windows sanitize fuzz-build package screenshot build-packages \
+.PHONY: run test fuzz bench build windows sanitize fuzz-build package screenshot build-packages \
   test-packages
 
 run: build
@@ -44,6 +45,11 @@ fuzz-build: test-packages
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DQOTD_FUZZ=ON \
 	  -DQOTD_WINDOWED_BOX=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Measures qotd against fortune, xmessage, zenity and kdialog into docs/BENCHMARKS.md.
+bench: build
+	@scripts/ensure-packages $(BENCH_PACKAGES)
+	bench/run 25
 
 # Cross-builds $(WINDOWS_BUILD)/qotd.exe for 64-bit Windows with mingw-w64.
 windows:
