@@ -1,6 +1,7 @@
 // The built qotd run in a fresh folder with its clock pinned: exit codes and the exact bytes
 // of what it writes, with no display, so that the terminal box shows.
 #include "qotd_runner.h"
+#include "quote_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,11 @@
 
 namespace {
 
-const std::string THREE_ENTRIES = "3\n"
-                                  "Saying 1\nQuotee 1\n"
-                                  "Saying 2\nQuotee 2\n"
-                                  "Saying 3\nQuotee 3\n";
+const std::string THREE_ENTRIES = quoteFile(3, 3);
 
 std::string quoteBox(int entry)
 {
-    const std::string k = std::to_string(entry);
-    return "Quote of the Day!\nSaying " + k + "\n\nQuotee " + k + "\n";
+    return "Quote of the Day!\n" + entryText(entry);
 }
 
 TEST(EndToEnd, ShowsTheEntryThatTheClockPicks)

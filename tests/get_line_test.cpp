@@ -1,5 +1,6 @@
 // getLine over an in-memory quote file: the count, the pick, its errors and the layout.
 #include "expected_pick.h"
+#include "quote_files.h"
 #include "recording_box.h"
 #include "test.h"
 #include "text_stream.h"
@@ -92,18 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The pick ---------------------------------------------------------------------------
 
-const std::string FIVE_ENTRIES = "5\n"
-                                 "Saying 1\nQuotee 1\n"
-                                 "Saying 2\nQuotee 2\n"
-                                 "Saying 3\nQuotee 3\n"
-                                 "Saying 4\nQuotee 4\n"
-                                 "Saying 5\nQuotee 5\n";
-
-std::string entryText(int entry)
-{
-    const std::string k = std::to_string(entry);
-    return "Saying " + k + "\n\nQuotee " + k + "\n";
-}
+const std::string FIVE_ENTRIES = quoteFile(5, 5);
 
 TEST(GetLinePick, FollowsTheGenerator)
 {
@@ -125,8 +115,7 @@ TEST(GetLinePick, EveryEntryCanBePicked)
 TEST(GetLinePick, CountOfOneAlwaysShowsTheFirstEntry)
 {
     for (std::uint32_t seed : {0u, 1u, 2u, 12345u, 65535u}) {
-        EXPECT_EQ(runGetLine("1\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n", seed).text,
-                  entryText(1));
+        EXPECT_EQ(runGetLine(quoteFile(1, 2), seed).text, entryText(1));
     }
 }
 
@@ -159,7 +148,7 @@ TEST(GetLinePick, CtrlZEndsTheEntries)
 
 TEST(GetLinePick, LargestCountPicksAcrossTheWholeRange)
 {
-    const std::string file = "32767\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n";
+    const std::string file = quoteFile(32767, 2);
     EXPECT_EQ(runGetLine(file, seedPicking(2, 32767)).text, entryText(2));
     const Outcome far = runGetLine(file, seedPicking(20000, 32767));
     EXPECT_EQ(far.result, 1);

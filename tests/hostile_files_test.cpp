@@ -1,6 +1,7 @@
 // Hostile and broken quote files, end to end: whatever quotes.lst is, qotd ends promptly
 // with exactly one box and exit code 0 or 1, and leaves the file as it was.
 #include "qotd_runner.h"
+#include "quote_files.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(HostileFiles, LargestCountWithTwoEntriesFailsBeyondThem)
 {
     ASSERT_GT(pickAt(SOME_NOON, 32767), 2) << "pick another second for this test";
     TempFolder folder;
-    folder.write("quotes.lst", "32767\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n");
+    folder.write("quotes.lst", quoteFile(32767, 2));
     const ProcessResult run = runQotd(folder);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Error!\nIO Error reading quote!\n");

@@ -3,6 +3,7 @@
 // dead, and the module search that only ever looks beside the executable.
 #include "display_servers.h"
 #include "qotd_runner.h"
+#include "quote_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-const std::string QUOTES = "2\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n";
+const std::string QUOTES = quoteFile(2, 2);
 // The environment of a run, with `extra`. Runs that start Qt leave the clock alone; the ones
 // that compare output pin it, and a pinned clock must leave Qt's timers running.
 std::vector<std::string> environment(std::vector<std::string> extra = {})

@@ -1,0 +1,21 @@
+// Quote files for tests: numbered entries whose layout is easy to write out.
+#pragma once
+
+#include <string>
+
+/// A file whose count line says `count`, followed by `entries` entries "Saying k", "Quotee k".
+inline std::string quoteFile(int count, int entries)
+{
+    std::string file = std::to_string(count) + "\n";
+    for (int k = 1; k <= entries; k++) {
+        file += "Saying " + std::to_string(k) + "\nQuotee " + std::to_string(k) + "\n";
+    }
+    return file;
+}
+
+/// The text that entry `k` of such a file lays out to: both lines are equally long, so
+/// neither is indented, and they are joined by a line feed.
+inline std::string entryText(int k)
+{
+    return "Saying " + std::to_string(k) + "\n\nQuotee " + std::to_string(k) + "\n";
+}
