@@ -11,10 +11,11 @@
 #include <string>
 #include <thread>
 
-/// Waits up to about ten seconds for `ready` to hold; returns whether it did.
-template <typename Condition> bool waitFor(Condition ready)
+/// Waits up to `tries` times 10 ms (ten seconds unless told) for `ready` to hold; returns
+/// whether it did.
+template <typename Condition> bool waitFor(Condition ready, int tries = 1000)
 {
-    for (int tries = 0; tries < 1000; tries++) {
+    for (; tries > 0; tries--) {
         if (ready()) {
             return true;
         }

@@ -49,11 +49,16 @@ same "extracted qotd prints the terminal box without a display" \
 start_xvfb
 (cd "$folder" && exec "$root/usr/bin/qotd" >"$scratch/out.txt" 2>&1) &
 qotd_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Quote of the Day!$' | head -n1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quote of the Day!$' | head -n1)
 check "extracted qotd opens its window" test -n "$window"
 icon=$(xprop -id "$window" _NET_WM_ICON | head -n 2)
 check "the window carries the 32x32 icon" grep -q 'Icon (32 x 32)' <<<"$icon"
-xdotool windowfocus --sync "$window" key Return
+# A key pressed while the window is still being set up is lost: press until qotd has ended.
+for ((tries = 0; tries < 50; tries++)); do
+  kill -0 "$qotd_pid" 2>/dev/null || break
+  xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
+  sleep 0.2
+done
 status=0
 wait "$qotd_pid" || status=$?
 same "dismissed with Return, it ends with 0" 0 "$status"

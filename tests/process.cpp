@@ -133,6 +133,13 @@ std::string ChildProcess::errorsSoFar() const
     return contents(err_);
 }
 
+bool ChildProcess::hasEnded() const
+{
+    siginfo_t info{};
+    return finished_ ||
+           (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_);
+}
+
 void ChildProcess::signalGroup(int signal) const
 {
     kill(-pid_, signal);

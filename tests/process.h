@@ -47,6 +47,9 @@ class ChildProcess {
     std::string outputSoFar() const;
     std::string errorsSoFar() const;
 
+    /// Whether the child has ended (without collecting it: finish still reports how).
+    bool hasEnded() const;
+
     /// Sends `signal` to the child's process group.
     void signalGroup(int signal) const;
 

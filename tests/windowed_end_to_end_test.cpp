@@ -40,13 +40,20 @@ class WindowedX11 : public testing::Test {
         return runProcess(argv, {"/", environment({"DISPLAY=" + x_.display()})});
     }
 
-    // Waits for the window titled exactly `title`, focuses it and presses `key`.
-    void dismiss(const std::string& title, const std::string& key = "Return")
+    // Waits for the window titled exactly `title` to show, then focuses it and presses `key`
+    // until `program` has ended: a key pressed while the window is still being set up is
+    // lost.
+    void dismiss(const ChildProcess& program, const std::string& title,
+                 const std::string& key = "Return")
     {
-        const ProcessResult search = xdotool({"search", "--sync", "--name", "^" + title + "$"});
+        const ProcessResult search =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
         ASSERT_EQ(search.exitCode, 0) << "no window titled " << title;
         const std::string window = search.out.substr(0, search.out.find('\n'));
-        EXPECT_EQ(xdotool({"windowfocus", "--sync", window, "key", key}).exitCode, 0);
+        for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
+            xdotool({"windowfocus", "--sync", window, "key", key});
+            waitFor([&] { return program.hasEnded(); }, 20);
+        }
     }
 
     ProcessOptions onDisplay(const TempFolder& folder)
@@ -62,7 +69,7 @@ TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturn)
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
-    dismiss("Quote of the Day!");
+    dismiss(qotd, "Quote of the Day!");
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
@@ -73,7 +80,7 @@ TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
 {
     TempFolder folder; // no quotes.lst
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
-    dismiss("Error!", "Escape");
+    dismiss(qotd, "Error!", "Escape");
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -87,7 +94,9 @@ TEST_F(WindowedX11, DisplayGoingAwayEndsTheProgramPromptly)
     ProcessOptions options = onDisplay(folder);
     options.timeout = std::chrono::seconds(10);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, options);
-    ASSERT_EQ(xdotool({"search", "--sync", "--name", "^Quote of the Day!$"}).exitCode, 0);
+    ASSERT_EQ(
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Quote of the Day!$"}).exitCode,
+        0);
     x_.kill();
     const ProcessResult run = qotd.finish();
     EXPECT_FALSE(run.timedOut);
@@ -111,7 +120,8 @@ TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
     // Dismiss the boxes one by one as they come up, until none is left.
     int dismissed = 0;
     for (int round = 0; round < 200 && dismissed < 50; round++) {
-        const ProcessResult search = xdotool({"search", "--name", "^Quote of the Day!$"});
+        const ProcessResult search =
+            xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"});
         std::istringstream windows(search.out);
         for (std::string window; std::getline(windows, window);) {
             if (xdotool({"windowfocus", "--sync", window, "key", "Return"}).exitCode == 0) {

@@ -16,17 +16,28 @@ printf '3\r\nSaying 1\r\nQuotee 1\r\nSaying 2\r\nQuotee 2\r\nSaying 3\r\nQuotee 
 start_xvfb
 
 # run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
-# prints the exit code.
+# prints the exit code (or "still running" if it could not be dismissed within a minute).
 run_box() {
   (cd "$1" && exec env TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='2025-12-22 12:00:00' \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "$wine" "$exe" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
   local pid=$!
-  local window
-  window=$(timeout 60 xdotool search --sync --name "^$2\$" | head -n1)
-  if [ -z "$window" ]; then
-    echo "no window titled $2" >&2
-  else
-    xdotool windowfocus --sync "$window" key Return
+  # Wine creates the window before it maps it and gives it the focus, so a Return sent
+  # too early is lost: press it on the visible window until the program has ended.
+  local tries
+  for ((tries = 0; tries < 120; tries++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    local window
+    window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
+    fi
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "still running"
+    return
   fi
   local status=0
   wait "$pid" || status=$?
