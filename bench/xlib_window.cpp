@@ -9,8 +9,8 @@ int main()
     if (display == nullptr) {
         return 1;
     }
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300,
-                                              100, 1, BlackPixel(display, 0), WhitePixel(display, 0));
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 100,
+                                              1, BlackPixel(display, 0), WhitePixel(display, 0));
     XStoreName(display, window, "Quote of the Day!");
     XMapWindow(display, window);
     XFlush(display);
