@@ -14,6 +14,11 @@ folder=$scratch/folder
 mkdir "$folder"
 printf '3\r\nSaying 1\r\nQuotee 1\r\nSaying 2\r\nQuotee 2\r\nSaying 3\r\nQuotee 3\r\n' >"$folder/quotes.lst"
 start_xvfb
+# Wine's desktop belongs to the first program of a session: one started without a display
+# (the unit tests) would leave every later window without a driver. End that session, so
+# that this test's programs start one on its own X server.
+"$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+"$(dirname "$wine")/wineserver" -w
 
 # run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
 # prints the exit code (or "still running" if it could not be dismissed within a minute).
@@ -44,19 +49,29 @@ run_box() {
   echo "$status"
 }
 
+# trace_has DESCRIPTION PATTERN: checks the last run's Wine trace, showing it on failure.
+trace_has() {
+  if grep -q "$2" "$scratch/trace.txt"; then
+    check "$1" true
+  else
+    check "$1" false
+    grep -v ':fixme:' "$scratch/trace.txt" | tail -n 20 >&2
+  fi
+}
+
 same "the quote box is dismissed and the exit code is 0" 0 "$(run_box "$folder" 'Quote of the Day!')"
 empty=$scratch/empty
 mkdir "$empty"
 same "without quotes.lst the error box is shown and the exit code is 1" 1 "$(run_box "$empty" 'Error!')"
-check "the error box says why" grep -q 'Could not open quotes.lst!' "$scratch/trace.txt"
+trace_has "the error box says why" 'Could not open quotes.lst!'
 
 run_box "$folder" 'Quote of the Day!' >/dev/null
 # The pick the C standard's generator makes for that second: seed 1766404800 mod 65536.
 seed=$((1766404800 % 65536))
 next=$(((seed * 1103515245 + 12345) % 4294967296))
 entry=$((1 + (next / 65536 % 32768) % 3))
-check "the box shows entry $entry, the pick of the generator for that second on every build" \
-  grep -q "Saying $entry\\\\n\\\\nQuotee $entry" "$scratch/trace.txt"
+trace_has "the box shows entry $entry, the pick of the generator for that second on every build" \
+  "Saying $entry\\\\n\\\\nQuotee $entry"
 
 icons=$(wrestool --list "$exe")
 check "the executable holds icon group 101" grep -q -- '--type=14 --name=101' <<<"$icons"

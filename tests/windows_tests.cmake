@@ -29,4 +29,6 @@ add_test(NAME windows_end_to_end
 
 set_tests_properties(wine_prefix_create wine_prefix_remove windows_unit_tests windows_end_to_end
   PROPERTIES ENVIRONMENT "${wine_environment}")
-set_tests_properties(windows_unit_tests windows_end_to_end PROPERTIES FIXTURES_REQUIRED wine)
+# Both use the one prefix, and the end-to-end test restarts its Wine session.
+set_tests_properties(windows_unit_tests windows_end_to_end PROPERTIES
+  FIXTURES_REQUIRED wine RESOURCE_LOCK wine_prefix)
