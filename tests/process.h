@@ -53,7 +53,6 @@ class ChildProcess {
     /// Sends `signal` to the child's process group.
     void signalGroup(int signal) const;
 
-    pid_t pid() const { return pid_; }
 
   private:
     ProcessOptions options_;
