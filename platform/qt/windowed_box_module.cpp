@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <type_traits>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
@@ -115,4 +116,5 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style)
     return 1;
 }
 
-static_assert(sizeof(&qotd_show_windowed_box) == sizeof(platform::WindowedBoxEntry));
+// The loader calls this function through the type it declares.
+static_assert(std::is_same_v<decltype(&qotd_show_windowed_box), platform::WindowedBoxEntry>);
