@@ -17,8 +17,11 @@ start_xvfb
 # Wine's desktop belongs to the first program of a session: one started without a display
 # (the unit tests) would leave every later window without a driver. End that session, so
 # that this test's programs start one on its own X server.
+# The new session's server is started here, before any program, so that it keeps the real
+# clock: only the programs see the pinned one.
 "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
 "$(dirname "$wine")/wineserver" -w
+"$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1 # a daemon: not on our output
 
 # run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
 # prints the exit code (or "still running" if it could not be dismissed within a minute).
