@@ -23,6 +23,19 @@ struct Stream {
     bool ended = false;       // the source is exhausted, or a Ctrl-Z was read
     bool failed = false;      // a read error: every later line read fails
 
+    // Reads from the source into `buffer` at `at`, noting the end or a read error. Returns
+    // how many bytes came.
+    std::size_t readInto(std::size_t at)
+    {
+        const long count = source->read(buffer + at, sizeof buffer - at);
+        if (count < 0) {
+            failed = true;
+        } else if (count == 0) {
+            ended = true;
+        }
+        return count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+
     // Reads more bytes once the buffer is used up; false when there are no more.
     bool fill()
     {
@@ -32,14 +45,8 @@ struct Stream {
         if (ended || failed) {
             return false;
         }
-        const long count = source->read(buffer, sizeof buffer);
-        if (count < 0) {
-            failed = true;
-        } else if (count == 0) {
-            ended = true;
-        }
         position = 0;
-        length = count > 0 ? static_cast<std::size_t>(count) : 0;
+        length = readInto(0);
         return length > 0;
     }
 
@@ -67,14 +74,7 @@ struct Stream {
     void skipByteOrderMark()
     {
         while (length < sizeof BYTE_ORDER_MARK && !ended && !failed) {
-            const long count = source->read(buffer + length, sizeof buffer - length);
-            if (count < 0) {
-                failed = true;
-            } else if (count == 0) {
-                ended = true;
-            } else {
-                length += static_cast<std::size_t>(count);
-            }
+            length += readInto(length);
         }
         if (length >= sizeof BYTE_ORDER_MARK &&
             std::memcmp(buffer, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0) {
