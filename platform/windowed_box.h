@@ -1,7 +1,16 @@
 // The windowed message box, shown by a module that is loaded only when a display is there.
 #pragma once
 
+#include <cstdlib>
+
 namespace platform {
+
+/// Whether the environment variable `name` (DISPLAY, WAYLAND_DISPLAY) is set and not empty.
+inline bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
 
 /// Shows the box in a desktop window and waits until it is dismissed. Returns false, having
 /// shown nothing, when there is no display, it does not answer, or the module is missing.

@@ -11,12 +11,6 @@ namespace platform {
 
 namespace {
 
-bool isSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // The folder of the running executable, from /proc/self/exe, or "" when unknown.
 std::string executableFolder()
 {

@@ -18,11 +18,7 @@
 
 namespace {
 
-bool isSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
+using platform::isSet;
 
 // libwayland's own complaints (no XDG_RUNTIME_DIR, say) would reach the terminal too.
 void quietWaylandLog(const char*, va_list) {}
