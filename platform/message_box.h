@@ -12,11 +12,12 @@ using MessageBoxBackend =
 /// Sends every later MessageBox call to `backend`; an empty one restores the platform's box.
 void setMessageBoxBackend(MessageBoxBackend backend);
 
-/// The platform's own box: a window where one can be shown, else the terminal box.
+/// The platform's own box: a window where one can be shown, else the terminal box. The text
+/// and caption come decoded for display (displayText), as UTF-8.
 void showPlatformBox(const char* text, const char* caption, unsigned style);
 
 /// Writes the box to the terminal: error boxes to standard error, others to standard
-/// output, the caption on a line of its own and then the text, both made safe to show.
+/// output, the caption on a line of its own and then the text, both decoded for display.
 void showTerminalBox(const char* text, const char* caption, unsigned style);
 
 } // namespace platform

@@ -1,5 +1,4 @@
 // The terminal box: what a message box shows, written as text where no window can be shown.
-#include "display_text.h"
 #include "message_box.h"
 #include "platform.h"
 
@@ -10,7 +9,7 @@ namespace platform {
 
 void showTerminalBox(const char* text, const char* caption, unsigned style)
 {
-    std::string box = displayText(caption) + '\n' + displayText(text);
+    std::string box = std::string(caption) + '\n' + text;
     if (box.back() != '\n') {
         box += '\n';
     }

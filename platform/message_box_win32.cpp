@@ -1,6 +1,5 @@
 // The platform's box on Windows: the real MessageBoxW, with the text shown as it is on
 // every other platform and converted to UTF-16 only here.
-#include "display_text.h"
 #include "message_box.h"
 
 #include <string>
@@ -27,8 +26,7 @@ void showPlatformBox(const char* text, const char* caption, unsigned style)
     // The program's styles carry the values of the Windows flags of the same names, which
     // this file sees as the macros of <windows.h>. Other bits are not passed on.
     const UINT flags = (style & MB_ICONHAND) != 0 ? MB_ICONHAND : MB_OK;
-    MessageBoxW(nullptr, utf16(displayText(text)).c_str(), utf16(displayText(caption)).c_str(),
-                flags);
+    MessageBoxW(nullptr, utf16(text).c_str(), utf16(caption).c_str(), flags);
 }
 
 } // namespace platform

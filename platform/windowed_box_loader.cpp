@@ -1,61 +1,207 @@
-// Finds the windowed box module beside the executable and loads it when a display is set.
-#include "display_text.h"
+// Shows the windowed box in a child process that loads the module, so that the program
+// itself never loads Qt: whatever fails in the window before it is up (a Qt fatal error, a
+// crash, a display that never answers), the program can still show the terminal box.
 #include "windowed_box.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
-#include <string>
-#include <unistd.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace platform {
 
 namespace {
 
-// The folder of the running executable, from /proc/self/exe, or "" when unknown.
-std::string executableFolder()
+using std::chrono::milliseconds;
+
+// How long each stage may take after the one before it.
+constexpr milliseconds LOADING_TIME{20000}; // loading the module and Qt's libraries
+constexpr milliseconds ANSWER_TIME{5000};   // a display that accepts and never answers
+constexpr milliseconds SHOWING_TIME{20000}; // Qt setting up its window
+// A busy X server may drop Qt's own connection even after it answered the module's probe,
+// as it does to some of a burst of clients; the window process is started again for that.
+constexpr int STARTS = 3;
+
+enum class Outcome {
+    Dismissed,      // the window was shown and then dismissed
+    NoWindow,       // no window was ever shown, and trying again would not change that
+    FailedToShow,   // Qt failed after the display had answered: worth another start
+    LostAfterShown, // the window was shown and then lost (display gone, a crash)
+};
+
+std::string findModule()
 {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0 || length == sizeof path) {
         return "";
     }
-    const std::string exe(path, static_cast<std::size_t>(length));
-    return exe.substr(0, exe.rfind('/'));
-}
-
-// Loads the module by absolute path only: beside the executable in the build tree, or in
-// lib/qotd under the installed prefix. A bare name would let the library search path (and
-// through an empty LD_LIBRARY_PATH entry, the working folder) pick what is loaded.
-void* loadModule()
-{
-    const std::string folder = executableFolder();
-    if (folder.empty()) {
-        return nullptr;
-    }
-    for (const std::string& path :
-         {folder + "/" + WINDOWED_BOX_MODULE, folder + "/../lib/qotd/" + WINDOWED_BOX_MODULE}) {
-        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            return module;
+    for (const std::string& candidate :
+         moduleCandidates(std::string(path, static_cast<std::size_t>(length)))) {
+        if (access(candidate.c_str(), R_OK) == 0) {
+            return candidate;
         }
     }
-    return nullptr;
+    return "";
+}
+
+// The window process: loads the module and shows the box. It ends with the program, writes
+// nothing to the terminal (neither Qt's notices nor a display server's raw messages), and
+// leaves no core file when it crashes. Exits 0 once the box has been dismissed.
+[[noreturn]] void runWindowProcess(pid_t program, const std::string& module, const char* text,
+                                   const char* caption, unsigned style, int reportFd)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != program) {
+        _exit(2); // the program ended before the line above took effect
+    }
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, STDOUT_FILENO);
+    dup2(nowhere, STDERR_FILENO);
+    const rlimit noCoreFile{0, 0};
+    setrlimit(RLIMIT_CORE, &noCoreFile);
+
+    // The module stays loaded: Qt cannot be unloaded safely once it has run.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto show = handle == nullptr
+                          ? nullptr
+                          : reinterpret_cast<WindowedBoxEntry>(dlsym(handle, WINDOWED_BOX_ENTRY));
+    if (show == nullptr) {
+        _exit(2);
+    }
+    reportStage(reportFd, MODULE_LOADED);
+    _exit(show(text, caption, style, reportFd) == 1 ? 0 : 2);
+}
+
+constexpr int ENDED = 0;      // the window process has ended: its pipe is closed
+constexpr int TIMED_OUT = -1; // it missed its deadline
+
+// Reads the next stage from the report pipe, waiting at most `time`, or for as long as it
+// takes when `time` is negative. Returns the stage, ENDED or TIMED_OUT.
+int nextStage(int reportFd, milliseconds time)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{reportFd, POLLIN, 0};
+        const int polled =
+            poll(&ready, 1, time.count() < 0 ? -1 : static_cast<int>(std::max(left.count(), 0L)));
+        if (polled == 0) {
+            return TIMED_OUT;
+        }
+        char stage = 0;
+        const ssize_t count = polled > 0 ? read(reportFd, &stage, 1) : -1;
+        if (count == 1) {
+            return stage;
+        }
+        if (count == 0 || errno != EINTR) {
+            return ENDED;
+        }
+    }
+}
+
+milliseconds timeFor(int reached)
+{
+    switch (reached) {
+    case ENDED:
+        return LOADING_TIME;
+    case MODULE_LOADED:
+        return ANSWER_TIME;
+    default:
+        return SHOWING_TIME;
+    }
+}
+
+// Starts one window process and follows it through its stages until it has ended.
+Outcome showInWindowProcess(const std::string& module, const char* text, const char* caption,
+                            unsigned style)
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        return Outcome::NoWindow;
+    }
+    std::fflush(nullptr); // nothing buffered is written twice
+    const pid_t program = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        runWindowProcess(program, module, text, caption, style, report[1]);
+    }
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        return Outcome::NoWindow;
+    }
+
+    int reached = ENDED; // the last stage reported
+    int next = ENDED;
+    do {
+        next = nextStage(report[0], timeFor(reached));
+        reached = next > 0 ? next : reached;
+    } while (next > 0 && reached != WINDOW_SHOWN);
+    if (reached == WINDOW_SHOWN) {
+        do { // the user takes as long as they like
+            next = nextStage(report[0], milliseconds(-1));
+        } while (next > 0);
+    }
+    close(report[0]);
+    if (next == TIMED_OUT) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    if (reached == WINDOW_SHOWN) {
+        const bool dismissed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return dismissed ? Outcome::Dismissed : Outcome::LostAfterShown;
+    }
+    return reached == DISPLAY_ANSWERS && next == ENDED ? Outcome::FailedToShow : Outcome::NoWindow;
 }
 
 } // namespace
+
+std::vector<std::string> moduleCandidates(const std::string& executable)
+{
+    // Absolute paths only: a bare name would let the library search path (and through an
+    // empty LD_LIBRARY_PATH entry, the working folder) pick what is loaded.
+    if (executable.empty() || executable[0] != '/') {
+        return {};
+    }
+    const std::string folder = executable.substr(0, executable.rfind('/') + 1); // "/" for /qotd
+    return {folder + WINDOWED_BOX_MODULE, folder + "../lib/qotd/" + WINDOWED_BOX_MODULE};
+}
 
 bool showWindowedBox(const char* text, const char* caption, unsigned style)
 {
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
         return false;
     }
-    void* module = loadModule();
-    if (module == nullptr) {
+    const std::string module = findModule();
+    if (module.empty()) {
         return false;
     }
-    // The module stays loaded: Qt cannot be unloaded safely once it has run.
-    const auto show = reinterpret_cast<WindowedBoxEntry>(dlsym(module, WINDOWED_BOX_ENTRY));
-    return show != nullptr &&
-           show(displayText(text).c_str(), displayText(caption).c_str(), style) == 1;
+    for (int start = 0; start < STARTS; start++) {
+        switch (showInWindowProcess(module, text, caption, style)) {
+        case Outcome::Dismissed:
+            return true;
+        case Outcome::LostAfterShown:
+            std::exit(1); // the box went away without being dismissed: the run cannot go on
+        case Outcome::NoWindow:
+            return false;
+        case Outcome::FailedToShow:
+            break;
+        }
+    }
+    return false;
 }
 
 } // namespace platform

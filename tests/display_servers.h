@@ -1,15 +1,22 @@
-// Real display servers for end-to-end tests, each started on its own and stopped with the
-// test: an X server (Xvfb) and a Wayland compositor (weston, headless).
+// Display servers for end-to-end tests, each started on its own and stopped with the test: an
+// X server (Xvfb), a Wayland compositor (sway, headless), and sockets that only pretend to be
+// a display.
 #pragma once
 
 #include "process.h"
 #include "temp_folder.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 /// Waits up to `tries` times 10 ms (ten seconds unless told) for `ready` to hold; returns
 /// whether it did.
@@ -24,12 +31,11 @@ template <typename Condition> bool waitFor(Condition ready, int tries = 1000)
     return false;
 }
 
-/// Xvfb on a display number of its own choosing.
+/// Xvfb on a display number of its own choosing, with `arguments` added.
 class XServer {
   public:
-    XServer()
-        : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                  {"/", {"PATH=/usr/bin:/bin"}})
+    explicit XServer(const std::vector<std::string>& arguments = {})
+        : server_(command(arguments), {"/", {"PATH=/usr/bin:/bin"}})
     {
         // Xvfb writes its display number once it accepts clients.
         waitFor([this] { return server_.outputSoFar().find('\n') != std::string::npos; });
@@ -44,30 +50,188 @@ class XServer {
     void kill() { server_.signalGroup(SIGKILL); }
 
   private:
+    static std::vector<std::string> command(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {"Xvfb", "-displayfd",  "1",         "-screen",
+                                         "0",    "1024x768x24", "-nolisten", "tcp"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+
     ChildProcess server_;
     std::string display_;
 };
 
-/// weston on its headless back end, with its socket in a runtime folder of its own.
-class WaylandCompositor {
+/// An X server that admits only clients holding its cookie: any other is refused with a
+/// reason, which the server sends back.
+class RefusingXServer {
   public:
-    WaylandCompositor()
-        : compositor_(
-              {"weston", "--backend=headless-backend.so", "--socket=" + SOCKET, "--idle-time=0"},
-              {"/", {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime_.path().string()}})
+    RefusingXServer() : server_(withCookie(authority_)) {}
+    const std::string& display() const { return server_.display(); }
+
+  private:
+    // Writes an authority file with one MIT-MAGIC-COOKIE-1 for any display, and returns the
+    // arguments that make the server use it.
+    static std::vector<std::string> withCookie(const TempFolder& folder)
     {
-        waitFor([this] {
-            return std::filesystem::exists(runtime_ / (SOCKET + ".lock")) &&
-                   std::filesystem::exists(runtime_ / SOCKET);
-        });
+        const auto field = [](const std::string& bytes) {
+            return std::string{static_cast<char>(bytes.size() >> 8),
+                               static_cast<char>(bytes.size() & 0xFF)} +
+                   bytes;
+        };
+        const std::string wild = "\xFF\xFF"; // the family that matches every address
+        folder.write("authority", wild + field("") + field("") + field("MIT-MAGIC-COOKIE-1") +
+                                      field("0123456789abcdef"));
+        return {"-auth", folder / "authority"};
+    }
+
+    TempFolder authority_;
+    XServer server_;
+};
+
+/// sway on its headless back end: a compositor that maps, focuses and closes windows as a
+/// desktop's does. sway will not run as root, so root starts it as nobody.
+class SwayCompositor {
+  public:
+    SwayCompositor() : compositor_(command(runtime_), environment(runtime_))
+    {
+        waitFor([this] { return !socket().empty() && !ipcSocket().empty(); });
     }
 
     /// The values for XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
     std::string runtimeFolder() const { return runtime_.path().string(); }
-    std::string socket() const { return SOCKET; }
+    std::string socket() const { return find("wayland-", ""); }
+
+    /// Runs swaymsg with `args` against this compositor.
+    ProcessResult swaymsg(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> argv = {"swaymsg", "-s", ipcSocket()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runProcess(argv, {"/", clientEnvironment()});
+    }
+
+    /// Whether a window titled exactly `title` is open.
+    bool hasWindow(const std::string& title) const
+    {
+        return swaymsg({"-t", "get_tree"}).out.find("\"name\": \"" + title + "\"") !=
+               std::string::npos;
+    }
+
+    /// The environment of a client of this compositor.
+    std::vector<std::string> clientEnvironment() const
+    {
+        return {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtimeFolder(),
+                "WAYLAND_DISPLAY=" + socket()};
+    }
 
   private:
-    inline static const std::string SOCKET = "wayland-qotd-test";
-    TempFolder runtime_; // 0700, as weston and its clients require
+    // The first file in the runtime folder whose name starts with `prefix` and ends with
+    // `suffix` (an empty suffix: whose name has no dot).
+    std::string find(const std::string& prefix, const std::string& suffix) const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_.path())) {
+            const std::string name = entry.path().filename().string();
+            const bool ends = suffix.empty() ? name.find('.') == std::string::npos
+                                             : name.size() > suffix.size() &&
+                                                   name.compare(name.size() - suffix.size(),
+                                                                suffix.size(), suffix) == 0;
+            if (name.compare(0, prefix.size(), prefix) == 0 && ends && entry.is_socket()) {
+                return suffix.empty() ? name : entry.path().string();
+            }
+        }
+        return "";
+    }
+
+    std::string ipcSocket() const { return find("sway-ipc.", ".sock"); }
+
+    static std::vector<std::string> command(const TempFolder& runtime)
+    {
+        runtime.write("config", "output HEADLESS-1 resolution 1024x768\nxwayland disable\n");
+        std::vector<std::string> argv = {"sway", "--config", runtime / "config"};
+        if (geteuid() == 0) {
+            // The runtime folder must be the compositor's own, 0700, as for any user.
+            [[maybe_unused]] const int owned = chown(runtime.path().c_str(), 65534, 65534);
+            [[maybe_unused]] const int readable = chown((runtime / "config").c_str(), 65534, 65534);
+            argv.insert(argv.begin(),
+                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        }
+        return argv;
+    }
+
+    static ProcessOptions environment(const TempFolder& runtime)
+    {
+        return {"/",
+                {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                 "HOME=" + runtime.path().string(), "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                 "WLR_LIBINPUT_NO_DEVICES=1"},
+                std::chrono::hours(1)};
+    }
+
+    TempFolder runtime_;
     ChildProcess compositor_;
+};
+
+/// A listening socket that never says a word: connections are accepted by the kernel, and
+/// then, when `hangUp` is set, closed at once, else left waiting for ever.
+class SilentListener {
+  public:
+    /// A TCP socket on 127.0.0.1, on the first free port of the X displays 50 to 99.
+    SilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)), hangUp_(false)
+    {
+        for (int number = 50; number < 100 && name_.empty(); number++) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                name_ = "127.0.0.1:" + std::to_string(number);
+            }
+        }
+        listen();
+    }
+
+    /// A Unix socket at `path`.
+    SilentListener(const std::string& path, bool hangUp)
+        : fd_(socket(AF_UNIX, SOCK_STREAM, 0)), hangUp_(hangUp)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            name_ = path;
+        }
+        listen();
+    }
+
+    ~SilentListener()
+    {
+        shutdown(fd_, SHUT_RDWR); // wakes the thread that hangs up
+        if (hangUps_.joinable()) {
+            hangUps_.join();
+        }
+        close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    /// The display's name: host:number for X11, the socket's path for Wayland.
+    const std::string& name() const { return name_; }
+
+  private:
+    void listen()
+    {
+        ::listen(fd_, 64);
+        if (hangUp_) {
+            hangUps_ = std::thread([fd = fd_] {
+                for (int client; (client = accept(fd, nullptr, nullptr)) >= 0;) {
+                    close(client);
+                }
+            });
+        }
+    }
+
+    const int fd_;
+    const bool hangUp_;
+    std::string name_;
+    std::thread hangUps_;
 };

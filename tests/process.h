@@ -53,7 +53,6 @@ class ChildProcess {
     /// Sends `signal` to the child's process group.
     void signalGroup(int signal) const;
 
-
   private:
     ProcessOptions options_;
     pid_t pid_ = -1;

@@ -1,5 +1,5 @@
-// The Qt message box in this process on Qt's offscreen platform: a timer finds the open
-// modal box, records what it shows and dismisses it.
+// The Qt message dialog in this process on Qt's offscreen platform (an 800×600 screen): a
+// timer finds the open modal box, looks at what it shows and dismisses it.
 #include "platform.h"
 #include "qt_message_box.h"
 
@@ -7,170 +7,289 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
 namespace {
 
-struct Seen {
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*> buttons;
-    bool okIsDefault = false; // the one button says OK, accepts, and is the default and escape
-    bool modal = false;
-    bool labelIsPlainText = false; // the label that shows the text renders it as plain text
-    QSize size;
-    bool textFits = false; // the label is tall enough for its wrapped text
-};
+using platform::MessageDialog;
+using Look = std::function<void(MessageDialog&)>;
 
-using Dismissal = std::function<void(QMessageBox*)>;
-
-// Shows a box, and once it is up records what it shows and dismisses it. Fails the test if
-// no box came up.
-Seen showAndDismiss(const char* text, unsigned style, const Dismissal& dismiss)
+// Shows a box with `text`, and once it is up calls `look` and then `dismiss` on it. Fails the
+// test if no box came up, if it did not end, or if a window was left open.
+void showAndDismiss(const std::string& text, unsigned style, const Look& look, const Look& dismiss)
 {
-    Seen seen;
     bool found = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = dynamic_cast<MessageDialog*>(QApplication::activeModalWidget());
         if (box == nullptr || found) {
             return;
         }
         found = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text().remove(QChar(0x200B)); // the break opportunities it may add
-        seen.format = box->textFormat();
-        seen.icon = box->icon();
-        seen.buttons = box->buttons();
-        seen.okIsDefault = !seen.buttons.empty() && box->defaultButton() == seen.buttons[0] &&
-                           box->escapeButton() == seen.buttons[0] &&
-                           seen.buttons[0]->text() == "OK" &&
-                           box->buttonRole(seen.buttons[0]) == QMessageBox::AcceptRole;
-        seen.modal = box->isModal();
-        seen.size = box->size();
-        for (QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->text() == box->text()) {
-                seen.labelIsPlainText =
-                    label->textFormat() == Qt::PlainText && !label->openExternalLinks();
-                // No unbreakable part is wider than the label, which is tall enough for
-                // all the lines the text wraps into, and the box fits on the screen.
-                seen.textFits = label->minimumSizeHint().width() <= label->width() &&
-                                label->height() >= label->heightForWidth(label->width()) &&
-                                box->width() <= box->screen()->availableGeometry().width();
-            }
-        }
-        dismiss(box);
+        look(*box);
+        dismiss(*box);
     });
     poll.start(10);
-    platform::showQtMessageBox(QString::fromUtf8(text), "Caption", style);
+    MessageDialog dialog(QString::fromStdString(text), "Caption", style);
+    bool dismissed = true;
+    QTimer::singleShot(5000, &dialog, [&] {
+        dismissed = false;
+        dialog.done(QDialog::Rejected);
+    });
+    dialog.exec();
     EXPECT_TRUE(found) << "no modal box came up";
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), 0) << "a window was left open";
-    return seen;
+    EXPECT_TRUE(dismissed) << "the box was still up after five seconds";
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(window->isVisible()) << "a window was left open";
+    }
 }
 
-void clickOk(QMessageBox* box)
+void clickOk(MessageDialog& box)
 {
-    box->buttons().at(0)->click();
+    box.findChild<QDialogButtonBox*>()->buttons().at(0)->click();
 }
 
-Seen showAndClickOk(const char* text, unsigned style)
+void look(const std::string& text, unsigned style, const Look& look)
 {
-    return showAndDismiss(text, style, clickOk);
+    showAndDismiss(text, style, look, clickOk);
 }
 
-TEST(QtMessageBox, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
+// The label that holds the box's text: the one that is not the icon.
+QLabel* textLabel(MessageDialog& box)
 {
-    const Seen seen =
-        showAndClickOk("Brevity is the soul of wit.\n\nWilliam Shakespeare\n", platform::MB_OK);
-    EXPECT_EQ(seen.title, "Caption");
-    EXPECT_EQ(seen.text, "Brevity is the soul of wit.\n\nWilliam Shakespeare\n");
-    EXPECT_EQ(seen.format, Qt::PlainText);
-    EXPECT_TRUE(seen.labelIsPlainText);
-    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
-    ASSERT_EQ(seen.buttons.size(), 1);
-    EXPECT_TRUE(seen.okIsDefault);
-    EXPECT_TRUE(seen.modal);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->pixmap().isNull()) {
+            return label;
+        }
+    }
+    return nullptr;
 }
 
-TEST(QtMessageBox, StyleSelectsTheIcon)
+QString shownText(MessageDialog& box)
+{
+    return textLabel(box)->text().remove(QChar(0x200B)); // the break opportunities it adds
+}
+
+TEST(DrawnText, PaddingAndTheFinalLineFeedAreNotDrawn)
+{
+    const struct {
+        const char* text;
+        const char* drawn;
+    } cases[] = {
+        {"Brevity is the soul of wit.\n\n    William Shakespeare\n",
+         "Brevity is the soul of wit.\n\nWilliam Shakespeare"},
+        {"      Short\n\nSomeone Longer   \n", "Short\n\nSomeone Longer"},
+        {"Two#lines\n\nQuotee", "Two#lines\n\nQuotee"}, // no final line feed to drop
+        {"   Broken\nquotation\n\n   Author\n\n", "Broken\nquotation\n\nAuthor\n"},
+        {"\tTabbed\t\n", "\tTabbed\t"}, // only spaces pad
+        {"\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::drawnText(c.text), c.drawn) << c.text;
+    }
+}
+
+TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
+{
+    look("Brevity is the soul of wit.\n\n    William Shakespeare\n", platform::MB_OK,
+         [](MessageDialog& box) {
+             EXPECT_EQ(box.windowTitle(), "Caption");
+             EXPECT_TRUE(box.isModal());
+             EXPECT_EQ(shownText(box), "Brevity is the soul of wit.\n\nWilliam Shakespeare");
+             EXPECT_EQ(textLabel(box)->textFormat(), Qt::PlainText);
+             EXPECT_EQ(box.findChildren<QLabel*>().size(), 1); // no icon
+             const QList<QAbstractButton*> buttons = box.findChild<QDialogButtonBox*>()->buttons();
+             ASSERT_EQ(buttons.size(), 1);
+             auto* ok = qobject_cast<QPushButton*>(buttons[0]);
+             EXPECT_EQ(ok->text(), "OK");
+             EXPECT_TRUE(ok->isDefault());
+             EXPECT_EQ(box.focusWidget(), ok);
+             // Assistive technology reads the caption and the text as it is drawn.
+             EXPECT_EQ(box.accessibleName(), "Caption");
+             EXPECT_EQ(box.accessibleDescription(),
+                       "Brevity is the soul of wit.\n\nWilliam Shakespeare");
+         });
+}
+
+TEST(MessageDialog, StyleSelectsTheIconAndTheAlignment)
 {
     const struct {
         unsigned style;
-        QMessageBox::Icon icon;
+        bool icon;
     } cases[] = {
-        {platform::MB_OK, QMessageBox::NoIcon},
-        {platform::MB_ICONHAND, QMessageBox::Critical},
-        {platform::MB_ICONHAND | 0x0001 | 0x0040, QMessageBox::Critical}, // other bits ignored
-        {0x0020 | 0x0040, QMessageBox::NoIcon},
+        {platform::MB_OK, false},
+        {platform::MB_ICONHAND, true},
+        {platform::MB_ICONHAND | 0x0001 | 0x0040, true}, // other bits ignored
+        {0x0020 | 0x0040, false},
     };
     for (const auto& c : cases) {
-        const Seen seen = showAndClickOk("Could not open quotes.lst!", c.style);
-        EXPECT_EQ(seen.icon, c.icon) << "style " << c.style;
-        EXPECT_EQ(seen.buttons.size(), 1);
+        look("Could not open quotes.lst!", c.style, [&](MessageDialog& box) {
+            const QList<QLabel*> labels = box.findChildren<QLabel*>();
+            EXPECT_EQ(labels.size(), c.icon ? 2 : 1) << "style " << c.style;
+            const Qt::Alignment horizontal = textLabel(box)->alignment() & Qt::AlignHorizontal_Mask;
+            EXPECT_EQ(horizontal, c.icon ? Qt::AlignLeft : Qt::AlignHCenter) << "style " << c.style;
+        });
     }
 }
 
-TEST(QtMessageBox, MarkupIsShownLiterally)
+TEST(MessageDialog, MarkupIsShownLiterally)
 {
-    const char* text = "<b>bold</b> <img src=\"http://127.0.0.1:9/x.png\"> &amp; "
-                       "<a href=\"https://example.org\">link</a> https://example.org\n";
-    const Seen seen = showAndClickOk(text, platform::MB_OK);
-    EXPECT_EQ(seen.text, QString::fromUtf8(text));
-    EXPECT_EQ(seen.format, Qt::PlainText);
-    EXPECT_TRUE(seen.labelIsPlainText);
+    const std::string text = "<b>bold</b> <img src=\"http://127.0.0.1:9/x.png\"> &amp; "
+                             "<a href=\"https://example.org\">link</a> https://example.org";
+    look(text + "\n", platform::MB_OK, [&](MessageDialog& box) {
+        EXPECT_EQ(shownText(box).toStdString(), text);
+        EXPECT_EQ(textLabel(box)->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(textLabel(box)->openExternalLinks());
+    });
 }
 
-TEST(QtMessageBox, LeadingSpacesAndEmptyLinesSurvive)
+// The horizontal centre of the ink of each line of text drawn in `widget`, top to bottom.
+std::vector<double> lineCentres(QWidget& widget)
 {
-    const char* text = "      Short\n\n\n  Someone Longer\n";
-    EXPECT_EQ(showAndClickOk(text, platform::MB_OK).text, text);
-}
-
-TEST(QtMessageBox, LongestTextIsShownWhole)
-{
-    const std::string words = [] {
-        std::string s;
-        while (s.size() < 240) {
-            s += "quotation ";
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(0, 0);
+    std::vector<double> centres;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y <= image.height(); y++) {
+        int rowLeft = image.width();
+        int rowRight = -1;
+        for (int x = 0; y < image.height() && x < image.width(); x++) {
+            if (qGray(image.pixel(x, y)) + 40 < qGray(background)) {
+                rowLeft = std::min(rowLeft, x);
+                rowRight = x;
+            }
         }
-        return s;
-    }();
-    for (const std::string& text :
-         {words + "\n\n" + words, std::string(253, 's') + "\n\n" + std::string(253, 'q')}) {
-        const Seen seen = showAndClickOk(text.c_str(), platform::MB_OK);
-        EXPECT_EQ(seen.text.toStdString(), text);
-        EXPECT_TRUE(seen.textFits);
+        if (rowRight >= 0) {
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (right >= 0) { // the end of a line's band of ink
+            centres.push_back((left + right) / 2.0);
+            left = image.width();
+            right = -1;
+        }
+    }
+    return centres;
+}
+
+TEST(MessageDialog, EveryLineIsCentredAndNothingIsCut)
+{
+    // Each text as the program lays it out: the shorter line padded by half the difference
+    // in bytes, every "#" a line feed.
+    const std::string longSaying =
+        "The only way to do great work is to love what you do, and if you have not found it "
+        "yet, keep looking and do not settle, because as with all matters of the heart you "
+        "will know when you find it, and like any great relationship it gets better and better.";
+    const std::string greekAuthor = "Παρμενίδης ὁ Ἐλεάτης"; // 39 bytes, 20 characters
+    const struct {
+        const char* name;
+        std::string text;
+        int lines; // drawn lines of ink, the author's included
+    } cases[] = {
+        {"long", longSaying + "\n\n" + std::string(118, ' ') + "Steve Jobs\n", 0},
+        {"UTF-8", "Γνῶθι σεαυτόν.\n\n" + std::string(12, ' ') + greekAuthor + "\n", 2},
+        {"#",
+         "What lies behind us and what lies before us\nare tiny matters compared to what lies "
+         "within us.\n\n" +
+             std::string(31, ' ') + "attributed to Ralph\nWaldo Emerson\n",
+         4},
+        {"no padding", "Well begun is half done.\n\nAristotle", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look(c.text, platform::MB_OK, [&](MessageDialog& box) {
+            QLabel* label = textLabel(box);
+            const std::vector<double> centres = lineCentres(*label);
+            ASSERT_GE(centres.size(), 2U);
+            if (c.lines > 0) {
+                EXPECT_EQ(centres.size(), static_cast<std::size_t>(c.lines));
+            } else {
+                EXPECT_GE(centres.size(), 3U) << "the long quotation wraps";
+            }
+            for (const double centre : centres) {
+                EXPECT_NEAR(centre, centres.back(), 4.0); // each line centred on the author's
+            }
+            // The block is centred in the box, and the box fits the screen uncut.
+            EXPECT_NEAR(label->geometry().center().x(), box.width() / 2.0, 2.0);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
+            EXPECT_LE(box.frameGeometry().height(), box.screen()->availableGeometry().height());
+        });
     }
 }
 
-void press(QMessageBox* box, int key)
+TEST(MessageDialog, TooTallATextScrollsAndOkStaysOnTheScreen)
 {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(box, &down);
-    QApplication::sendEvent(box, &up);
+    std::string pairs;
+    for (int k = 0; k < 254; k++) {
+        pairs += "a\n";
+    }
+    look(pairs, platform::MB_OK, [](MessageDialog& box) {
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_LE(box.frameGeometry().height(), screen.height());
+        ASSERT_NE(box.findChild<QScrollArea*>(), nullptr);
+        QAbstractButton* ok = box.findChild<QDialogButtonBox*>()->buttons().at(0);
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        EXPECT_EQ(box.focusWidget(), ok);
+    });
 }
 
-TEST(QtMessageBox, ReturnEscapeAndClosingAllDismiss)
+TEST(MessageDialog, ARunWithoutSpacesWraps)
 {
-    const std::pair<const char*, Dismissal> ways[] = {
-        {"Return", [](QMessageBox* box) { press(box, Qt::Key_Return); }},
-        {"Enter", [](QMessageBox* box) { press(box, Qt::Key_Enter); }},
-        {"Escape", [](QMessageBox* box) { press(box, Qt::Key_Escape); }},
-        {"Close", [](QMessageBox* box) { box->close(); }},
+    const std::string run(253, 'q');
+    look(run + "\n\n" + run + "\n", platform::MB_OK, [&](MessageDialog& box) {
+        EXPECT_EQ(shownText(box).toStdString(), run + "\n\n" + run);
+        EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
+        EXPECT_GT(lineCentres(*textLabel(box)).size(), 3U);
+    });
+}
+
+TEST(MessageDialog, CtrlCCopiesTheBoxAsAWindowsMessageBoxDoes)
+{
+    const std::string dashes(27, '-');
+    showAndDismiss(
+        "   Short\n\nSomeone Longer\n", platform::MB_OK,
+        [](MessageDialog& box) {
+            QTest::keyClick(box.focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            EXPECT_TRUE(box.isVisible()) << "copying does not dismiss";
+        },
+        clickOk);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              dashes + "\nCaption\n" + dashes + "\nShort\n\nSomeone Longer\n" + dashes + "\nOK\n" +
+                  dashes + "\n");
+}
+
+// Presses `key` where the box's keys go: its focus widget.
+void press(MessageDialog& box, Qt::Key key)
+{
+    QTest::keyClick(box.focusWidget(), key);
+}
+
+TEST(MessageDialog, ReturnSpaceEscapeAndClosingAllDismiss)
+{
+    const std::pair<const char*, Look> ways[] = {
+        {"Return", [](MessageDialog& box) { press(box, Qt::Key_Return); }},
+        {"Enter", [](MessageDialog& box) { press(box, Qt::Key_Enter); }},
+        {"Space", [](MessageDialog& box) { press(box, Qt::Key_Space); }},
+        {"Escape", [](MessageDialog& box) { press(box, Qt::Key_Escape); }},
+        {"Close", [](MessageDialog& box) { box.close(); }},
     };
     for (const auto& [name, dismiss] : ways) {
         SCOPED_TRACE(name);
-        showAndDismiss("Well begun is half done.\n\nAristotle\n", platform::MB_OK, dismiss);
+        for (const unsigned style : {platform::MB_OK, platform::MB_ICONHAND}) {
+            showAndDismiss(
+                "Well begun is half done.\n\nAristotle\n", style, [](MessageDialog&) {}, dismiss);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
-// The built qotd on real display servers: its window under Xvfb (found and dismissed with
-// xdotool) and under a headless weston, its fallback to the terminal box when the display is
-// dead, and the module search that only ever looks beside the executable.
+// The built qotd on real display servers: its window under Xvfb (driven with xdotool) and
+// under a headless sway (swaymsg and wtype), its fallback to the terminal box whenever the
+// window cannot come up, and the module search that only ever looks beside the executable.
 #include "display_servers.h"
 #include "qotd_runner.h"
 #include "quote_files.h"
@@ -12,6 +12,8 @@
 #include <sstream>
 
 namespace {
+
+using std::chrono::steady_clock;
 
 const std::string QUOTES = quoteFile(2, 2);
 // The environment of a run, with `extra`. Runs that start Qt leave the clock alone; the ones
@@ -30,6 +32,18 @@ std::vector<std::string> pinnedWith(std::vector<std::string> extra = {})
     return extra;
 }
 
+/// A copy of qotd alone in `folder`/bin, with `module` beside it when one is given.
+std::string lonelyQotd(const TempFolder& folder, const std::string& module = "")
+{
+    const std::filesystem::path copy = folder.path() / "bin" / "qotd";
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(QOTD_PATH, copy);
+    if (!module.empty()) {
+        std::filesystem::copy_file(module, copy.parent_path() / "qotd_qt.so");
+    }
+    return copy.string();
+}
+
 class WindowedX11 : public testing::Test {
   protected:
     // Runs xdotool against the test's X server.
@@ -40,40 +54,49 @@ class WindowedX11 : public testing::Test {
         return runProcess(argv, {"/", environment({"DISPLAY=" + x_.display()})});
     }
 
-    // Waits for the window titled exactly `title` to show, then focuses it and presses `key`
-    // until `program` has ended: a key pressed while the window is still being set up is
-    // lost.
-    void dismiss(const ChildProcess& program, const std::string& title,
-                 const std::string& key = "Return")
+    // Waits for the window titled exactly `title` to show; returns its id.
+    std::string window(const std::string& title)
     {
         const ProcessResult search =
             xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
-        ASSERT_EQ(search.exitCode, 0) << "no window titled " << title;
-        const std::string window = search.out.substr(0, search.out.find('\n'));
+        EXPECT_EQ(search.exitCode, 0) << "no window titled " << title;
+        return search.out.substr(0, search.out.find('\n'));
+    }
+
+    // Focuses the window titled `title` and presses `key` until `program` has ended: a key
+    // pressed while the window is still being set up is lost.
+    void dismiss(const ChildProcess& program, const std::string& title,
+                 const std::string& key = "Return")
+    {
+        const std::string id = window(title);
         for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
-            xdotool({"windowfocus", "--sync", window, "key", key});
+            xdotool({"windowfocus", "--sync", id, "key", key});
             waitFor([&] { return program.hasEnded(); }, 20);
         }
     }
 
-    ProcessOptions onDisplay(const TempFolder& folder)
+    ProcessOptions onDisplay(const TempFolder& folder, std::vector<std::string> extra = {})
     {
-        return {folder.path().string(), environment({"DISPLAY=" + x_.display()})};
+        extra.push_back("DISPLAY=" + x_.display());
+        return {folder.path().string(), environment(extra)};
     }
 
     XServer x_;
 };
 
-TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturn)
+TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturnSpaceOrEscape)
 {
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
-    dismiss(qotd, "Quote of the Day!");
-    const ProcessResult run = qotd.finish();
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, ""); // nothing on the terminal, not even Qt's notices
+    for (const char* key : {"Return", "space", "Escape"}) {
+        SCOPED_TRACE(key);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+        dismiss(qotd, "Quote of the Day!", key);
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, ""); // nothing on the terminal, not even Qt's notices
+    }
 }
 
 TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
@@ -87,22 +110,92 @@ TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(WindowedX11, DisplayGoingAwayEndsTheProgramPromptly)
+TEST_F(WindowedX11, CtrlCPutsTheBoxOnTheClipboard)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", "1\n   Padded saying   \nQuotee\n");
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+    const std::string id = window("Quote of the Day!");
+    const std::string dashes(27, '-');
+    const std::string expected = dashes + "\nQuote of the Day!\n" + dashes +
+                                 "\nPadded saying\n\nQuotee\n" + dashes + "\nOK\n" + dashes + "\n";
+    ProcessResult clipboard;
+    for (int tries = 0; tries < 50 && clipboard.out != expected; tries++) {
+        xdotool({"windowfocus", "--sync", id, "key", "ctrl+c"});
+        clipboard = runProcess({"xclip", "-o", "-selection", "clipboard"},
+                               {"/", environment({"DISPLAY=" + x_.display()})});
+    }
+    EXPECT_EQ(clipboard.out, expected);
+    EXPECT_FALSE(qotd.hasEnded()) << "copying does not dismiss";
+    dismiss(qotd, "Quote of the Day!");
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(WindowedX11, WindowDestroyedByAnotherClientEndsAsIfClosed)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+    const std::string id = window("Quote of the Day!");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // until it is fully up
+    xdotool({"windowclose", id});
+    EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }, 500));
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+TEST_F(WindowedX11, DisplayGoingAwayEndsTheProgramPromptlyWithoutACoreFile)
 {
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
     ProcessOptions options = onDisplay(folder);
     options.timeout = std::chrono::seconds(10);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, options);
-    ASSERT_EQ(
-        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Quote of the Day!$"}).exitCode,
-        0);
+    window("Quote of the Day!");
     x_.kill();
     const ProcessResult run = qotd.finish();
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.signal, 0); // no abort, so no core dump
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(folder.snapshot().size(), 1U) << "only quotes.lst, no core file";
+}
+
+TEST_F(WindowedX11, RunsNoOtherProgramForTheSessionBus)
+{
+    // With no session bus, a dbus-launch on PATH, or in the working folder through an empty
+    // PATH entry, must not be run: it would leave a mark.
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    const std::string fake = "#!/bin/sh\ntouch '" + (folder / "dbus-launch-ran") + "'\n";
+    std::filesystem::create_directories(folder.path() / "fake");
+    for (const std::string& path : {folder / "fake/dbus-launch", folder / "dbus-launch"}) {
+        folder.write(path.substr(folder.path().string().size() + 1), fake);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    ChildProcess qotd(
+        std::vector<std::string>{QOTD_PATH},
+        {folder.path().string(),
+         {"DISPLAY=" + x_.display(), "PATH=" + (folder / "fake") + "::/usr/bin:/bin"}});
+    dismiss(qotd, "Quote of the Day!");
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "dbus-launch-ran"));
+}
+
+TEST_F(WindowedX11, AWaylandSocketThatHangsUpLeavesTheBoxToX11)
+{
+    TempFolder runtime;
+    const SilentListener wayland(runtime / "wayland-hangs-up", true);
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                      onDisplay(folder, {"WAYLAND_DISPLAY=" + wayland.name(),
+                                         "XDG_RUNTIME_DIR=" + runtime.path().string()}));
+    dismiss(qotd, "Quote of the Day!");
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
 }
 
 TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
@@ -139,30 +232,66 @@ TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
     EXPECT_EQ(xdotool({"search", "--name", "^Quote of the Day!$"}).out, "");
 }
 
-// Runs qotd with no display and with `display` set, in the same folder at the same second.
-void expectSameAsWithoutDisplay(const std::vector<std::string>& display, bool withFile)
+TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
 {
-    TempFolder folder;
-    if (withFile) {
-        folder.write("quotes.lst", QUOTES);
-    }
-    const ProcessResult plain = runProcess({QOTD_PATH}, {folder.path().string(), pinnedWith()});
-    const ProcessResult dead =
-        runProcess({QOTD_PATH}, {folder.path().string(), pinnedWith(display)});
-    EXPECT_EQ(dead.exitCode, plain.exitCode);
-    EXPECT_EQ(dead.out, plain.out);
-    EXPECT_EQ(dead.err, plain.err);
-    EXPECT_FALSE(plain.out.empty() && plain.err.empty());
-}
+    const XServer x;
+    const RefusingXServer refusing;
+    const SilentListener neverAnswers;
+    TempFolder runtime;
+    const SilentListener waylandHangsUp(runtime / "wayland-hangs-up", true);
+    const SilentListener waylandHolds(runtime / "wayland-holds", false);
+    const std::string inRuntime = "XDG_RUNTIME_DIR=" + runtime.path().string();
+    TempFolder planted;
+    const std::string withAbortingModule = lonelyQotd(planted, PLANTED_MODULE_PATH);
 
-TEST(WindowedFallback, DeadDisplaysPrintWhatNoDisplayPrints)
-{
-    for (bool withFile : {true, false}) {
-        expectSameAsWithoutDisplay({"DISPLAY=:97"}, withFile);
-        expectSameAsWithoutDisplay({"WAYLAND_DISPLAY=wayland-97"}, withFile);
-        expectSameAsWithoutDisplay(
-            {"DISPLAY=:97", "WAYLAND_DISPLAY=wayland-97", "XDG_RUNTIME_DIR=/nonexistent"},
-            withFile);
+    const struct {
+        const char* name;
+        std::vector<std::string> display;
+        std::string program;
+        std::chrono::seconds within; // from the start to the terminal box
+    } cases[] = {
+        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, QOTD_PATH, std::chrono::seconds(3)},
+        {"no such platform",
+         {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=bogus"},
+         QOTD_PATH,
+         std::chrono::seconds(4)},
+        {"refuses the client",
+         {"DISPLAY=" + refusing.display(), "XAUTHORITY=/nonexistent"},
+         QOTD_PATH,
+         std::chrono::seconds(3)},
+        {"never answers", {"DISPLAY=" + neverAnswers.name()}, QOTD_PATH, std::chrono::seconds(9)},
+        {"Wayland hangs up",
+         {"WAYLAND_DISPLAY=" + waylandHangsUp.name(), inRuntime},
+         QOTD_PATH,
+         std::chrono::seconds(3)},
+        {"Wayland never answers",
+         {"WAYLAND_DISPLAY=" + waylandHolds.name(), inRuntime},
+         QOTD_PATH,
+         std::chrono::seconds(5)},
+        {"module aborts", {"DISPLAY=" + x.display()}, withAbortingModule, std::chrono::seconds(4)},
+    };
+    for (const auto& c : cases) {
+        for (const bool withFile : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (withFile ? ", quote box" : ", error box"));
+            TempFolder folder;
+            if (withFile) {
+                folder.write("quotes.lst", QUOTES);
+            }
+            const ProcessResult plain =
+                runProcess({c.program}, {folder.path().string(), pinnedWith()});
+            const auto start = steady_clock::now();
+            const ProcessResult run =
+                runProcess({c.program}, {folder.path().string(), pinnedWith(c.display)});
+            EXPECT_LT(steady_clock::now() - start, c.within);
+            EXPECT_FALSE(plain.out.empty() && plain.err.empty());
+            EXPECT_EQ(run.out, plain.out);
+            EXPECT_EQ(run.err, plain.err);
+            EXPECT_EQ(run.exitCode, plain.exitCode);
+            // The planted module was loaded, and then left no core file behind.
+            const bool planted = c.program == withAbortingModule;
+            EXPECT_EQ(std::filesystem::exists(folder / PLANTED_MODULE_MARK), planted);
+            EXPECT_EQ(folder.snapshot().size(), (withFile ? 1U : 0U) + (planted ? 1U : 0U));
+        }
     }
 }
 
@@ -172,45 +301,72 @@ TEST(WindowedFallback, OnlyTheModuleBesideTheExecutableIsLoaded)
     // folder and on the library path must not be loaded.
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    const std::filesystem::path lonely = folder.path() / "bin" / "qotd";
-    std::filesystem::create_directories(lonely.parent_path());
-    std::filesystem::copy_file(QOTD_PATH, lonely);
+    const std::string lonely = lonelyQotd(folder);
     std::filesystem::copy_file(PLANTED_MODULE_PATH, folder / "qotd_qt.so");
     std::filesystem::create_directories(folder.path() / "lib" / "qotd");
 
-    const ProcessResult plain =
-        runProcess({lonely.string()}, {folder.path().string(), pinnedWith()});
+    const ProcessResult plain = runProcess({lonely}, {folder.path().string(), pinnedWith()});
+    const XServer x;
     for (const std::string& libraryPath :
          {std::string("LD_LIBRARY_PATH=:"), std::string("LD_LIBRARY_PATH=."),
           "LD_LIBRARY_PATH=" + folder.path().string()}) {
-        const ProcessResult run = runProcess(
-            {lonely.string()}, {folder.path().string(), pinnedWith({"DISPLAY=:97", libraryPath})});
+        const ProcessResult run =
+            runProcess({lonely}, {folder.path().string(),
+                                  pinnedWith({"DISPLAY=" + x.display(), libraryPath})});
         EXPECT_EQ(run.out, plain.out) << libraryPath;
         EXPECT_EQ(run.err, "") << libraryPath;
         EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder / PLANTED_MODULE_MARK)) << libraryPath;
     }
 }
 
-TEST(WindowedWayland, QuoteBoxIsAWaylandWindow)
+class WindowedWayland : public testing::Test {
+  protected:
+    ProcessOptions onCompositor(const TempFolder& folder)
+    {
+        std::vector<std::string> env = sway_.clientEnvironment();
+        env.push_back("TZ=UTC");
+        return {folder.path().string(), env};
+    }
+
+    // Waits for the window titled `title` to open in the compositor.
+    void expectWindow(const std::string& title)
+    {
+        EXPECT_TRUE(waitFor([&] { return sway_.hasWindow(title); })) << "no window " << title;
+    }
+
+    SwayCompositor sway_;
+};
+
+TEST_F(WindowedWayland, QuoteBoxIsAWindowDismissedWithReturn)
 {
-    // Headless weston takes no input, so the box is found by its title in the client's
-    // protocol log and then ended from outside.
-    WaylandCompositor compositor;
+    // A virtual keyboard that is there before the box starts, so that the box has a
+    // keyboard to take keys from; the keys are then typed on it by further wtype runs.
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    ChildProcess qotd({QOTD_PATH}, {folder.path().string(),
-                                    environment({"WAYLAND_DISPLAY=" + compositor.socket(),
-                                                 "XDG_RUNTIME_DIR=" + compositor.runtimeFolder(),
-                                                 "WAYLAND_DEBUG=client"})});
-    const bool titled = waitFor([&] {
-        return qotd.errorsSoFar().find("xdg_toplevel@") != std::string::npos &&
-               qotd.errorsSoFar().find(".set_title(\"Quote of the Day!\")") != std::string::npos;
-    });
-    EXPECT_TRUE(titled);
-    EXPECT_NE(qotd.errorsSoFar().find("wl_shm"), std::string::npos); // drawn on weston
-    qotd.signalGroup(SIGTERM);
+    ChildProcess keyboard({"wtype", "-s", "600000"}, onCompositor(folder));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
+    expectWindow("Quote of the Day!");
+    for (int tries = 0; tries < 50 && !qotd.hasEnded(); tries++) {
+        runProcess({"wtype", "-k", "Return"}, onCompositor(folder));
+        waitFor([&] { return qotd.hasEnded(); }, 20);
+    }
     const ProcessResult run = qotd.finish();
-    EXPECT_EQ(run.out, ""); // no terminal box: the window was the box
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, ""); // the window was the box
+}
+
+TEST_F(WindowedWayland, ErrorBoxClosedByTheCompositorEndsAsIfDismissed)
+{
+    TempFolder folder; // no quotes.lst
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
+    expectWindow("Error!");
+    EXPECT_EQ(sway_.swaymsg({"[title=\"^Error!$\"] kill"}).exitCode, 0);
+    const ProcessResult run = qotd.finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out + run.err, "");
 }
 
 } // namespace

@@ -1,16 +1,22 @@
-// The windowed box module: checks that a display answers, starts Qt quietly on it, and
-// shows the box. The program loads it with dlopen, so it never links Qt itself.
+// The windowed box module: checks that a display answers, starts Qt on it and shows the box,
+// reporting each stage to the program. It runs in a process of its own, which the program
+// starts for the box, so the program itself never loads Qt.
 #include "qt_message_box.h"
 #include "windowed_box.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QString>
+#include <QWindow>
 #include <cerrno>
-#include <cstdarg>
+#include <chrono>
 #include <cstdlib>
+#include <poll.h>
+#include <sys/mman.h>
 #include <type_traits>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -20,38 +26,83 @@ namespace {
 
 using platform::isSet;
 
-// libwayland's own complaints (no XDG_RUNTIME_DIR, say) would reach the terminal too.
-void quietWaylandLog(const char*, va_list) {}
+// How long a Wayland compositor may take to answer a round trip before it is passed over.
+constexpr std::chrono::milliseconds WAYLAND_ANSWER_TIME{2000};
+
+// Sends a sync request and waits for its reply: only a compositor that answers gets a window,
+// since one that merely accepts connections would leave Qt waiting for ever.
+bool answersRoundTrip(wl_display* display)
+{
+    bool answered = false;
+    static const wl_callback_listener done = {
+        [](void* flag, wl_callback*, uint32_t) { *static_cast<bool*>(flag) = true; }};
+    wl_callback* sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &done, &answered);
+    const auto deadline = std::chrono::steady_clock::now() + WAYLAND_ANSWER_TIME;
+    while (!answered && wl_display_flush(display) >= 0) {
+        if (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) {
+                break;
+            }
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
+            break;
+        }
+    }
+    wl_callback_destroy(sync);
+    return answered;
+}
 
 bool waylandAnswers()
 {
     if (!isSet("WAYLAND_DISPLAY")) {
         return false;
     }
-    wl_log_set_handler_client(quietWaylandLog);
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         return false;
     }
+    const bool answers = answersRoundTrip(display);
     wl_display_disconnect(display);
-    return true;
+    return answers;
 }
 
-// Whether the X server answers. A server swamped by many clients starting at once drops
-// some of them (EAGAIN, ECONNRESET) for a moment; those are tried again, while a display
-// with no server behind it (ENOENT, ECONNREFUSED) is given up at once.
+// Whether the X server answers and has the screen that DISPLAY names. A server swamped by
+// many clients starting at once drops some of them for a moment (EAGAIN, ECONNRESET) before
+// it says anything; those are tried again. A display with no server behind it is given up at
+// once, and so is one that refuses the client: it says why, and libxcb writes that reason to
+// standard error, which is caught here to tell a refusal from a dropped connection.
 bool x11Answers()
 {
     if (!isSet("DISPLAY")) {
         return false;
     }
     for (int attempt = 0; attempt < 40; attempt++) {
+        const int reasons = memfd_create("x11-refusal", 0);
+        const int standardError = dup(STDERR_FILENO);
+        dup2(reasons, STDERR_FILENO);
         errno = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        const bool answers = xcb_connection_has_error(connection) == 0;
+        int screen = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screen);
         const bool transient = errno == EAGAIN || errno == ECONNRESET;
+        dup2(standardError, STDERR_FILENO);
+        close(standardError);
+        const bool refused = lseek(reasons, 0, SEEK_END) > 0;
+        close(reasons);
+
+        const bool connected = xcb_connection_has_error(connection) == 0;
+        const bool answers =
+            connected && screen < xcb_setup_roots_length(xcb_get_setup(connection));
         xcb_disconnect(connection);
-        if (answers || !transient) {
+        if (connected || refused || !transient) {
             return answers;
         }
         usleep(50000);
@@ -79,27 +130,93 @@ QByteArray choosePlatform()
     return wayland ? "wayland" : "xcb";
 }
 
-// Qt's diagnostics (such as the XDG_RUNTIME_DIR notice) would spoil the terminal the
-// program was started from; the box is all the program shows. A fatal error, such as
-// the display going away, ends the program at once with 1 instead of a core dump.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString&)
+// With no session bus address, libdbus would start a bus of its own by running dbus-launch,
+// found on PATH, when Qt's accessibility bridge asks for the bus. The box runs nothing else:
+// it uses the bus at the standard place under XDG_RUNTIME_DIR, if there is one, else none.
+void keepSessionBusFromLaunching()
 {
-    if (type == QtFatalMsg) {
-        _exit(1);
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        return;
     }
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        return;
+    }
+    // Outside these characters an address spells each byte as %XX.
+    QByteArray address = "unix:path=";
+    for (const char c : runtime + "/bus") {
+        if (QByteArray("-_/.*").contains(c) || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+            (c >= 'a' && c <= 'z')) {
+            address += c;
+        } else {
+            address +=
+                '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        }
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 }
+
+// Follows the box's window: reports when it is first on the screen, and dismisses the box
+// when another client destroys the window, as closing it would. (A window that is only
+// unmapped, when it is minimised, still exists.)
+class WindowWatch : public QObject {
+  public:
+    WindowWatch(QDialog& dialog, int reportFd) : dialog_(dialog), reportFd_(reportFd)
+    {
+        dialog_.windowHandle()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose) {
+            return false;
+        }
+        if (dialog_.windowHandle()->isExposed()) {
+            if (!shown_) {
+                shown_ = true;
+                platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
+            }
+        } else if (shown_ && destroyedByAnotherClient()) {
+            dialog_.reject();
+        }
+        return false;
+    }
+
+  private:
+    bool destroyedByAnotherClient() const
+    {
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr) {
+            return false;
+        }
+        xcb_connection_t* connection = x11->connection();
+        const auto cookie = xcb_get_window_attributes(
+            connection, static_cast<xcb_window_t>(dialog_.windowHandle()->winId()));
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_get_window_attributes_reply(connection, cookie, &error));
+        const bool gone = error != nullptr && error->error_code == XCB_WINDOW;
+        std::free(error);
+        return gone;
+    }
+
+    QDialog& dialog_;
+    const int reportFd_;
+    bool shown_ = false;
+};
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int
-qotd_show_windowed_box(const char* text, const char* caption, unsigned style)
+qotd_show_windowed_box(const char* text, const char* caption, unsigned style, int reportFd)
 {
     const QByteArray platformName = choosePlatform();
     if (platformName.isEmpty()) {
         return 0;
     }
+    platform::reportStage(reportFd, platform::DISPLAY_ANSWERS);
     qputenv("QT_QPA_PLATFORM", platformName);
-    qInstallMessageHandler(quietMessages);
+    keepSessionBusFromLaunching();
 
     // The application lives only as long as its one box, as it would in main: left to the
     // exit handlers, it would be torn down after the parts of Qt it needs.
@@ -108,7 +225,10 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style)
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(":/qotd/qotd.ico"));
-    platform::showQtMessageBox(QString::fromUtf8(text), QString::fromUtf8(caption), style);
+    platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
+    dialog.winId(); // creates the window, so that its events can be followed from the start
+    WindowWatch watch(dialog, reportFd);
+    dialog.exec();
     return 1;
 }
 
