@@ -10,7 +10,7 @@ JOBS := $(shell nproc)
 
 # What building needs, and what the tests need on top of that.
 BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev libwayland-dev
-TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool weston binutils x11-utils \
+TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool xclip sway wtype binutils x11-utils \
   desktop-file-utils man-db groff-base dpkg-dev lintian util-linux file clang-14 libclang-rt-14-dev
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool

@@ -160,9 +160,13 @@ Outcome showInWindowProcess(const std::string& module, const char* text, const c
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
 
+    // A box may be dismissed before its window reported itself shown (closed by the
+    // compositor as it came up, say): that is a dismissal all the same.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return Outcome::Dismissed;
+    }
     if (reached == WINDOW_SHOWN) {
-        const bool dismissed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return dismissed ? Outcome::Dismissed : Outcome::LostAfterShown;
+        return Outcome::LostAfterShown;
     }
     return reached == DISPLAY_ANSWERS && next == ENDED ? Outcome::FailedToShow : Outcome::NoWindow;
 }

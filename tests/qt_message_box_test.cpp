@@ -30,8 +30,9 @@ void showAndDismiss(const std::string& text, unsigned style, const Look& look, c
     bool found = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        // Keys reach the box, and its shortcuts work, once it is the active window.
         auto* box = dynamic_cast<MessageDialog*>(QApplication::activeModalWidget());
-        if (box == nullptr || found) {
+        if (box == nullptr || !box->isActiveWindow() || found) {
             return;
         }
         found = true;
