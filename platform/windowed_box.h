@@ -42,7 +42,7 @@ inline void reportStage(int fd, WindowedBoxStage stage)
 
 /// The module's file name, and the one function it exports: it shows a box whose text and
 /// caption are UTF-8, reporting each stage on `reportFd`, and returns 1 once the box has
-/// been dismissed, 0 when no display answers.
+/// been dismissed, 0 when no display answers. Qt stays set up: the caller ends the process.
 constexpr const char* WINDOWED_BOX_MODULE = "qotd_qt.so";
 constexpr const char* WINDOWED_BOX_ENTRY = "qotd_show_windowed_box";
 using WindowedBoxEntry = int (*)(const char* text, const char* caption, unsigned style,

@@ -218,12 +218,16 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     qputenv("QT_QPA_PLATFORM", platformName);
     keepSessionBusFromLaunching();
 
-    // The application lives only as long as its one box, as it would in main: left to the
-    // exit handlers, it would be torn down after the parts of Qt it needs.
-    int argc = 1;
-    char name[] = "qotd";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    // Qt is never torn down: the window process ends at once when the box is dismissed, and
+    // tearing Qt down can hang (its Wayland display waits for an event thread that may be
+    // blocked). Qt keeps argc and argv for as long as the application lives.
+    struct Arguments {
+        int argc = 1;
+        char name[5] = "qotd";
+        char* argv[2] = {name, nullptr};
+    };
+    auto* arguments = new Arguments;
+    new QApplication(arguments->argc, arguments->argv);
     QApplication::setWindowIcon(QIcon(":/qotd/qotd.ico"));
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     dialog.winId(); // creates the window, so that its events can be followed from the start
