@@ -1,7 +1,10 @@
 // Fuzzes the quote reader and the layout: the input is the quote file, read through the
 // real text-mode stream from memory, with a box that checks instead of showing. Whatever
-// the bytes, exactly one box must come of a run, and its text must be safe to show.
+// the bytes, exactly one box must come of a run, and its text must be safe to show. The
+// stream's lines must also be those of a byte-at-a-time model of text mode, whatever the
+// sizes of the reads and of the lines asked for.
 #include "display_text.h"
+#include "memory_source.h"
 #include "message_box.h"
 #include "test.h"
 #include "text_stream.h"
@@ -10,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +69,46 @@ void requireSafeToShow(const char* text)
     }
 }
 
+// The text-mode rules, one byte at a time: the lines that reads of at most `size` - 1
+// characters take from `bytes`, up to the first read that fails.
+std::vector<std::string> modelLines(const std::string& bytes, int size)
+{
+    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
+    std::vector<std::string> lines;
+    for (;;) {
+        std::string line;
+        while (static_cast<int>(line.size()) < size - 1 && at < bytes.size() &&
+               bytes[at] != '\x1A') {
+            char c = bytes[at++];
+            if (c == '\r' && at < bytes.size() && bytes[at] == '\n') {
+                c = bytes[at++]; // CR LF reads as LF
+            }
+            line += c;
+            if (c == '\n') {
+                break;
+            }
+        }
+        if (line.empty()) {
+            return lines;
+        }
+        lines.push_back(line.c_str()); // as a C string, up to a NUL
+    }
+}
+
+// The same lines through the stream, from a source that hands out `chunk` bytes a read.
+std::vector<std::string> streamLines(const std::string& bytes, int size, std::size_t chunk)
+{
+    platform::Stream* stream =
+        platform::openStream(std::make_unique<MemorySource>(bytes.data(), bytes.size(), chunk));
+    std::vector<std::string> lines;
+    std::vector<char> line(static_cast<std::size_t>(size));
+    while (platform::fgets(line.data(), size, stream) != nullptr) {
+        lines.emplace_back(line.data());
+    }
+    platform::fclose(stream);
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -84,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The size seeds the generator, so that the corpus reaches different picks.
     platform::srand(static_cast<unsigned>(size));
-    platform::Stream* fp = platform::openMemoryStream(data, size);
+    platform::Stream* fp = openMemoryStream(data, size);
     char line[TEXT_SIZE];
     const int result = getLine(fp, line);
     if (result == 0) {
@@ -101,6 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Any bytes at all, not only laid-out ones, decode to text that is safe to show.
     const std::string raw(reinterpret_cast<const char*>(data), size);
+    const std::size_t chunk = size > 0 ? 1 + data[0] % 17 : 1;
+    const int smallLine = size > 1 ? 2 + data[1] % 9 : 2;
+    REQUIRE(streamLines(raw, LINE_SIZE, chunk) == modelLines(raw, LINE_SIZE));
+    REQUIRE(streamLines(raw, smallLine, SIZE_MAX) == modelLines(raw, smallLine));
     requireSafeToShow(raw.c_str());
     platform::setMessageBoxBackend(nullptr);
     return 0;

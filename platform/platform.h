@@ -1,8 +1,14 @@
 // What the program gets from its platform: task start-up, message boxes, the text-mode
 // quote file, the pseudo-random generator, the clock, decimal conversion and strings.
 //
-// The program includes this header and nothing else, so it reads like the original
-// Windows program while each platform supplies these pieces in its own files.
+// The program includes this header and nothing else; each platform supplies these pieces in
+// files of its own. The names are those of the C library and of Windows, in a namespace of
+// their own so that they never meet the real ones.
+//
+// A file that includes <windows.h> after this header must not use MB_OK or MB_ICONHAND:
+// <windows.h> defines them as macros, which would replace these names. (The Windows files
+// that need both include <windows.h> last and use neither; message_box_win32.cpp, which
+// uses the macros, does not include this header.)
 #pragma once
 
 namespace platform {
@@ -30,7 +36,8 @@ Stream* fopen(const char* name, const char* mode);
 /// or nullptr at the end of the file or on a read error.
 char* fgets(char* buffer, int size, Stream* stream);
 
-/// Closes the stream and frees it.
+/// Closes the stream and frees it. A stream that is not open (null, or closed already) is
+/// left alone.
 void fclose(Stream* stream);
 
 /// The current calendar time in seconds.
@@ -46,7 +53,9 @@ int rand();
 /// then digits. 0 when there are no digits; values beyond the range of int are clamped.
 int atoi(const char* text);
 
-/// String copy, append and length, as in the C library.
+/// String copy, append and length, as in the C library, except that the length is a signed
+/// int: the program indents by half the difference of two lengths and relies on that
+/// difference being negative, not a huge unsigned value, when the first line is shorter.
 char* strcpy(char* to, const char* from);
 char* strcat(char* to, const char* from);
 int strlen(const char* text);

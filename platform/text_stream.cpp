@@ -1,7 +1,9 @@
 // Text-mode reading, done here over binary reads since not every C library has a text
 // mode: CR LF reads as LF, any other CR is kept, Ctrl-Z ends the file, and a UTF-8
-// byte-order mark at the very start is skipped.
+// byte-order mark at the very start is skipped. Each line is found by scanning the buffer for
+// the few bytes that need a look (line_break) and copying the runs between them whole.
 #include "text_stream.h"
+#include "line_break.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +12,12 @@
 namespace platform {
 
 namespace {
-constexpr int END = -1;
-constexpr unsigned char CTRL_Z = 0x1A;
 constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
 } // namespace
 
 struct Stream {
     std::unique_ptr<ByteSource> source;
-    unsigned char buffer[4096];
+    unsigned char buffer[64 * 1024];
     std::size_t length = 0;   // bytes in `buffer`
     std::size_t position = 0; // next byte to hand out
     bool ended = false;       // the source is exhausted, or a Ctrl-Z was read
@@ -50,30 +50,12 @@ struct Stream {
         return length > 0;
     }
 
-    int peekByte() { return fill() ? buffer[position] : END; }
-
-    int nextByte() { return fill() ? buffer[position++] : END; }
-
-    // The next character in text mode, or END.
-    int nextChar()
-    {
-        const int c = nextByte();
-        if (c == CTRL_Z) {
-            ended = true;
-            length = position = 0;
-            return END;
-        }
-        if (c == '\r' && peekByte() == '\n') {
-            return nextByte();
-        }
-        return c;
-    }
-
     // Drops a byte-order mark at the start. Short reads (from a pipe, say) may bring the
-    // first bytes one at a time, so read until there are enough to tell.
+    // first bytes one at a time, so read on while what came so far could still be one.
     void skipByteOrderMark()
     {
-        while (length < sizeof BYTE_ORDER_MARK && !ended && !failed) {
+        while (length < sizeof BYTE_ORDER_MARK &&
+               std::memcmp(buffer, BYTE_ORDER_MARK, length) == 0 && !ended && !failed) {
             length += readInto(length);
         }
         if (length >= sizeof BYTE_ORDER_MARK &&
@@ -81,11 +63,48 @@ struct Stream {
             position = sizeof BYTE_ORDER_MARK;
         }
     }
+
+    // Reads at most `room` characters of a line into `line`, up to and including its line
+    // feed. Returns how many were read.
+    int readLine(char* line, int room)
+    {
+        int count = 0;
+        while (count < room && fill()) {
+            // Copy the run of plain bytes that fits, up to the next byte that needs a look.
+            const unsigned char* begin = buffer + position;
+            const std::size_t fits =
+                std::min(length - position, static_cast<std::size_t>(room - count));
+            const unsigned char* stop = findLineBreak(begin, begin + fits);
+            const std::size_t run = static_cast<std::size_t>(stop - begin);
+            std::memcpy(line + count, begin, run);
+            count += static_cast<int>(run);
+            position += run;
+            if (run == fits) {
+                continue; // the buffer is used up, or the line has no more room
+            }
+            const unsigned char c = buffer[position++];
+            if (c == CTRL_Z) {
+                ended = true;
+                length = position = 0;
+                break;
+            }
+            if (c == '\r' && !(fill() && buffer[position] == '\n')) {
+                line[count++] = '\r'; // a CR not before a LF is an ordinary character
+                continue;
+            }
+            if (c == '\r') {
+                position++; // CR LF reads as LF
+            }
+            line[count++] = '\n';
+            break;
+        }
+        return count;
+    }
 };
 
 namespace {
 // Streams stay open until they are closed or the program ends, which releases what is left,
-// as the end of a task did on Windows: a run that fails after the open never closes it.
+// as the end of a task does on Windows: a run that fails after the open never closes it.
 std::vector<std::unique_ptr<Stream>> openStreams;
 } // namespace
 
@@ -100,17 +119,7 @@ Stream* openStream(std::unique_ptr<ByteSource> source)
 
 char* fgets(char* buffer, int size, Stream* stream)
 {
-    int count = 0;
-    while (count < size - 1) {
-        const int c = stream->nextChar();
-        if (c == END) {
-            break;
-        }
-        buffer[count++] = static_cast<char>(c);
-        if (c == '\n') {
-            break;
-        }
-    }
+    const int count = stream->readLine(buffer, size - 1);
     // As in C, a read error fails the read even when some characters came before it.
     if (count == 0 || stream->failed) {
         return nullptr;
@@ -121,37 +130,13 @@ char* fgets(char* buffer, int size, Stream* stream)
 
 void fclose(Stream* stream)
 {
-    openStreams.erase(std::find_if(openStreams.begin(), openStreams.end(),
-                                   [stream](const auto& open) { return open.get() == stream; }));
-}
-
-namespace {
-
-class MemorySource : public ByteSource {
-  public:
-    MemorySource(const void* data, std::size_t size)
-        : bytes_(static_cast<const unsigned char*>(data),
-                 static_cast<const unsigned char*>(data) + size)
-    {}
-
-    long read(unsigned char* buffer, std::size_t size) override
-    {
-        const std::size_t count = std::min(size, bytes_.size() - offset_);
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset_), count, buffer);
-        offset_ += count;
-        return static_cast<long>(count);
+    // A stream that is not open (null, or closed already) is left alone.
+    const auto open =
+        std::find_if(openStreams.begin(), openStreams.end(),
+                     [stream](const auto& candidate) { return candidate.get() == stream; });
+    if (open != openStreams.end()) {
+        openStreams.erase(open);
     }
-
-  private:
-    std::vector<unsigned char> bytes_;
-    std::size_t offset_ = 0;
-};
-
-} // namespace
-
-Stream* openMemoryStream(const void* data, std::size_t size)
-{
-    return openStream(std::make_unique<MemorySource>(data, size));
 }
 
 } // namespace platform

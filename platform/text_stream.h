@@ -8,19 +8,16 @@
 
 namespace platform {
 
-/// Where a stream's bytes come from: a file, or memory in tests.
+/// Where a stream's bytes come from: the file (file_source), or memory in tests.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
-    /// Reads up to `size` bytes into `buffer`. Returns how many were read, 0 at the end,
-    /// or -1 on a read error.
+    /// Reads up to `size` bytes into `buffer`, returning as soon as any are there. Returns
+    /// how many were read, 0 at the end, or -1 on a read error.
     virtual long read(unsigned char* buffer, std::size_t size) = 0;
 };
 
 /// A text-mode stream over `source`.
 Stream* openStream(std::unique_ptr<ByteSource> source);
-
-/// A text-mode stream over a copy of `size` bytes at `data`.
-Stream* openMemoryStream(const void* data, std::size_t size);
 
 } // namespace platform

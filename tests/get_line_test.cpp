@@ -1,5 +1,6 @@
 // getLine over an in-memory quote file: the count, the pick, its errors and the layout.
 #include "expected_pick.h"
+#include "memory_source.h"
 #include "quote_files.h"
 #include "recording_box.h"
 #include "test.h"
@@ -21,7 +22,7 @@ Outcome runGetLine(const std::string& file, std::uint32_t seed = 1)
 {
     RecordingBox box;
     platform::srand(seed);
-    platform::Stream* fp = platform::openMemoryStream(file.data(), file.size());
+    platform::Stream* fp = openMemoryStream(file.data(), file.size());
     char line[TEXT_SIZE];
     const int result = getLine(fp, line);
     platform::fclose(fp);

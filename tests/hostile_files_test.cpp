@@ -7,15 +7,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Puts the hostile quotes.lst in the folder; returns whatever must stay alive while qotd
+// reads it.
+using Lay = std::function<std::shared_ptr<void>(const TempFolder&)>;
+
 struct Hostile {
     const char* name;
-    std::function<void(const TempFolder&)> lay; // puts the hostile quotes.lst in the folder
-    std::optional<ProcessResult> expected;      // the exact outcome, where it can be known
+    Lay lay;
+    std::optional<ProcessResult> expected; // the exact outcome, where it can be known
 
     friend void PrintTo(const Hostile& param, std::ostream* os) { *os << param.name; }
 };
@@ -30,15 +36,32 @@ ProcessResult quoteBox(const std::string& text)
     return {0, 0, false, "Quote of the Day!\n" + text, ""};
 }
 
-std::function<void(const TempFolder&)> file(std::string bytes)
+Lay file(std::string bytes)
 {
-    return [bytes](const TempFolder& folder) { folder.write("quotes.lst", bytes); };
+    return [bytes](const TempFolder& folder) {
+        folder.write("quotes.lst", bytes);
+        return nullptr;
+    };
 }
 
-std::function<void(const TempFolder&)> link(const char* target)
+Lay link(const char* target)
 {
     return [target](const TempFolder& folder) {
         std::filesystem::create_symlink(target, folder / "quotes.lst");
+        return nullptr;
+    };
+}
+
+// A named pipe whose writer sends `bytes` and then holds the pipe open for a minute.
+Lay pipeHeldOpen(std::string bytes)
+{
+    return [bytes](const TempFolder& folder) -> std::shared_ptr<void> {
+        mkfifo((folder / "quotes.lst").c_str(), 0600);
+        return std::make_shared<ChildProcess>(
+            std::vector<std::string>{"sh", "-c",
+                                     "exec 3>quotes.lst; printf '" + bytes + "' >&3; sleep 60"},
+            ProcessOptions{
+                folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(70)});
     };
 }
 
@@ -63,7 +86,7 @@ class HostileFile : public testing::TestWithParam<Hostile> {};
 TEST_P(HostileFile, EndsWithOneBoxAndLeavesTheFileAlone)
 {
     TempFolder folder;
-    GetParam().lay(folder);
+    const std::shared_ptr<void> writer = GetParam().lay(folder);
     const auto before = folder.snapshot();
 
     ProcessOptions options = pinnedIn(folder);
@@ -104,8 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"Directory",
                 [](const TempFolder& folder) {
                     std::filesystem::create_directory(folder / "quotes.lst");
+                    return nullptr;
                 },
-                errorBox("IO Error reading number of quotes!")}),
+                errorBox("IO Error reading number of quotes!")},
+        // The quote comes as soon as its entry has, while the writer still holds the pipe.
+        Hostile{"PipeHeldOpenAfterAnEntry", pipeHeldOpen("1\\nSaying\\nQuotee\\n"),
+                quoteBox("Saying\n\nQuotee\n")}),
     [](const auto& info) { return info.param.name; });
 
 TEST(HostileFiles, LargestCountWithTwoEntriesFailsBeyondThem)

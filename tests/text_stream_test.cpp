@@ -1,5 +1,6 @@
 // Text-mode line reads: line ends, Ctrl-Z, the 254-character limit, the byte-order mark,
 // read errors, and the file-backed stream.
+#include "memory_source.h"
 #include "temp_folder.h"
 #include "test.h"
 #include "text_stream.h"
@@ -28,7 +29,7 @@ std::vector<std::string> readAll(platform::Stream* stream)
 
 std::vector<std::string> readAll(const std::string& bytes)
 {
-    platform::Stream* stream = platform::openMemoryStream(bytes.data(), bytes.size());
+    platform::Stream* stream = openMemoryStream(bytes.data(), bytes.size());
     auto lines = readAll(stream);
     platform::fclose(stream);
     return lines;
@@ -98,35 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Reading{"PartialIsKept", "\xEF\xBBx\n", {"\xEF\xBBx\n"}}),
     [](const auto& info) { return info.param.name; });
 
-// Hands out its bytes a few at a time, as a pipe may, then fails or ends.
-class ScriptedSource : public platform::ByteSource {
-  public:
-    ScriptedSource(std::string bytes, std::size_t chunk, bool failAtEnd)
-        : bytes_(std::move(bytes)), chunk_(chunk), failAtEnd_(failAtEnd)
-    {}
-
-    long read(unsigned char* buffer, std::size_t size) override
-    {
-        if (offset_ == bytes_.size()) {
-            return failAtEnd_ ? -1 : 0;
-        }
-        const std::size_t count = std::min({size, chunk_, bytes_.size() - offset_});
-        bytes_.copy(reinterpret_cast<char*>(buffer), count, offset_);
-        offset_ += count;
-        return static_cast<long>(count);
-    }
-
-  private:
-    std::string bytes_;
-    std::size_t chunk_;
-    bool failAtEnd_;
-    std::size_t offset_ = 0;
-};
-
 std::vector<std::string> readScripted(std::string bytes, std::size_t chunk, bool failAtEnd)
 {
-    platform::Stream* stream =
-        platform::openStream(std::make_unique<ScriptedSource>(std::move(bytes), chunk, failAtEnd));
+    platform::Stream* stream = platform::openStream(
+        std::make_unique<MemorySource>(bytes.data(), bytes.size(), chunk, failAtEnd));
     auto lines = readAll(stream);
     platform::fclose(stream);
     return lines;
@@ -147,6 +123,18 @@ TEST(TextModeSource, ReadErrorFailsTheLineItInterrupts)
 TEST(TextModeSource, ReadErrorAtOnceFailsTheFirstRead)
 {
     EXPECT_EQ(readScripted("", 1, true), std::vector<std::string>{});
+}
+
+TEST(TextModeStream, ClosingAStreamThatIsNotOpenDoesNothing)
+{
+    const std::string bytes = "1\n";
+    platform::Stream* stream = openMemoryStream(bytes.data(), bytes.size());
+    platform::fclose(stream);
+    platform::fclose(stream); // closed already
+    platform::fclose(nullptr);
+    platform::Stream* other = openMemoryStream(bytes.data(), bytes.size());
+    EXPECT_EQ(readAll(other), std::vector<std::string>{"1\n"}); // still open, still whole
+    platform::fclose(other);
 }
 
 class FileStream : public testing::Test {

@@ -14,7 +14,7 @@ TEST(ModuleCandidates, BesideTheExecutableAndUnderItsPrefix)
         {"/home/me/qotd/build/qotd",
          {"/home/me/qotd/build/qotd_qt.so", "/home/me/qotd/build/../lib/qotd/qotd_qt.so"}},
         {"/qotd", {"/qotd_qt.so", "/../lib/qotd/qotd_qt.so"}}, // the root folder is a folder
-        {"qotd", {}},                                           // never a name to search for
+        {"qotd", {}},                                          // never a name to search for
         {"", {}},
     };
     for (const auto& c : cases) {

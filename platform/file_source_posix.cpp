@@ -1,0 +1,51 @@
+// fopen for the quote stream on POSIX systems: the file's bytes through read(2), which hands
+// over what a pipe or terminal has as soon as it is there.
+#include "text_stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+class FileSource : public ByteSource {
+  public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    ~FileSource() override { close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    long read(unsigned char* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t count = ::read(fd_, buffer, size);
+            if (count >= 0 || errno != EINTR) {
+                return count < 0 ? -1 : static_cast<long>(count);
+            }
+        }
+    }
+
+  private:
+    const int fd_;
+};
+
+} // namespace
+
+Stream* fopen(const char* name, const char* mode)
+{
+    // Text-mode reading is all the program asks for; anything that could write or create
+    // a file is refused.
+    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rt") != 0) {
+        return nullptr;
+    }
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return openStream(std::make_unique<FileSource>(fd));
+}
+
+} // namespace platform

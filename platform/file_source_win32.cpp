@@ -1,0 +1,49 @@
+// fopen for the quote stream on Windows: the file's bytes through ReadFile.
+#include "text_stream.h"
+
+#include <cstring>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+class FileSource : public ByteSource {
+  public:
+    explicit FileSource(HANDLE file) : file_(file) {}
+    ~FileSource() override { CloseHandle(file_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    long read(unsigned char* buffer, std::size_t size) override
+    {
+        DWORD count = 0;
+        if (!ReadFile(file_, buffer, static_cast<DWORD>(size), &count, nullptr)) {
+            // A pipe whose writer has gone reads as the end, as it does on POSIX systems.
+            return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        }
+        return static_cast<long>(count);
+    }
+
+  private:
+    const HANDLE file_;
+};
+
+} // namespace
+
+Stream* fopen(const char* name, const char* mode)
+{
+    // Text-mode reading is all the program asks for; anything that could write or create
+    // a file is refused.
+    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rt") != 0) {
+        return nullptr;
+    }
+    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return openStream(std::make_unique<FileSource>(file));
+}
+
+} // namespace platform
