@@ -5,10 +5,16 @@
 //       time from the start of the process to its exit
 //   measure window RUNS LABEL COMMAND... [-- LABEL COMMAND...]...
 //       time from the start of the process to the mapping of its first top-level window,
-//       watched on the root window of $DISPLAY; the program is then ended
+//       and to the first frame drawn in it (the first moment the window shows more than one
+//       colour), watched on the root window of $DISPLAY; the program is then ended
 //
-// Output: one line per command, "LABEL<TAB>median ms<TAB>median peak KiB".
+// Output: one line per command, "LABEL<TAB>median ms<TAB>median peak KiB", and for windows
+// "<TAB>median ms to the first frame". Peak memory is that of the process, or for a window
+// the sum over the command's process group (a program may show its window from a process
+// of its own), read just before it is ended.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +37,7 @@ struct Command {
     std::string label;
     std::vector<std::string> argv;
     std::vector<double> milliseconds;
+    std::vector<double> firstFrameMilliseconds;
     std::vector<long> peakKiB;
 };
 
@@ -38,6 +47,7 @@ pid_t start(const Command& command)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
@@ -76,30 +86,106 @@ void runToExit(Command& command)
     command.peakKiB.push_back(peak);
 }
 
-void runToWindow(Command& command, Display* display)
+// The peak resident memory of every process in the group `group`, added up, in KiB.
+long groupPeakKiB(pid_t group)
 {
-    XSync(display, True); // forget the maps of earlier rounds
+    long total = 0;
+    DIR* processes = opendir("/proc");
+    while (dirent* entry = readdir(processes)) {
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        std::ifstream stat(folder + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        // After the command's name: state, parent, process group.
+        char state = 0;
+        long parent = 0;
+        long pgrp = 0;
+        if (std::sscanf(line.c_str() + line.rfind(')') + 1, " %c %ld %ld", &state, &parent,
+                        &pgrp) != 3 ||
+            pgrp != group) {
+            continue;
+        }
+        std::ifstream status(folder + "/status");
+        for (std::string field; std::getline(status, field);) {
+            if (field.rfind("VmHWM:", 0) == 0) {
+                total += std::atol(field.c_str() + 6);
+            }
+        }
+    }
+    closedir(processes);
+    return total;
+}
+
+// Whether the area of `window` on the screen shows more than one colour.
+bool drawn(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, attributes.width,
+                              attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool varied = false;
+    for (int row = 0; row < attributes.height && !varied; row++) {
+        for (int column = 0; column < attributes.width && !varied; column++) {
+            varied = XGetPixel(image, column, row) != first;
+        }
+    }
+    XDestroyImage(image);
+    return varied;
+}
+
+double since(Clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+void runToWindow(Command& command, Display* display, int damageEvent)
+{
+    XSync(display, True); // forget the maps and drawing of earlier rounds
     const auto begin = Clock::now();
     const pid_t pid = start(command);
-    bool mapped = false;
-    while (!mapped && Clock::now() - begin < std::chrono::seconds(20)) {
-        while (!mapped && XPending(display) > 0) {
+    Window window = None;
+    double mappedAt = 0;
+    double drawnAt = 0;
+    while (drawnAt == 0 && Clock::now() - begin < std::chrono::seconds(20)) {
+        bool damaged = false;
+        while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            mapped = event.type == MapNotify && !event.xmap.override_redirect;
+            if (window == None && event.type == MapNotify && !event.xmap.override_redirect) {
+                window = event.xmap.window;
+                mappedAt = since(begin);
+                damaged = true; // it may have been drawn before it was mapped
+            }
+            damaged = damaged || event.type == damageEvent + XDamageNotify;
         }
-        if (!mapped) {
-            usleep(200);
+        if (window != None && damaged && drawn(display, window)) {
+            drawnAt = since(begin);
+        }
+        if (drawnAt == 0) {
+            usleep(100);
         }
     }
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     // Peak memory is that of the whole run, so the window is up before it is ended.
-    kill(pid, SIGTERM);
-    const long peak = reap(pid, command, true);
-    if (!mapped) {
-        std::fprintf(stderr, "%s: no window within 20 s\n", command.label.c_str());
+    const long peak = groupPeakKiB(pid);
+    kill(-pid, SIGTERM);
+    reap(pid, command, true);
+    if (drawnAt == 0) {
+        std::fprintf(stderr, "%s: no window drawn within 20 s\n", command.label.c_str());
     }
-    command.milliseconds.push_back(mapped ? elapsed : 20000);
+    command.milliseconds.push_back(mappedAt > 0 ? mappedAt : 20000);
+    command.firstFrameMilliseconds.push_back(drawnAt > 0 ? drawnAt : 20000);
     command.peakKiB.push_back(peak);
 }
 
@@ -140,18 +226,32 @@ int main(int argc, char** argv)
         }
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     }
+    int damageEvent = 0;
+    int damageError = 0;
+    if (window) {
+        if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+            std::fprintf(stderr, "measure: the display has no DAMAGE extension\n");
+            return 1;
+        }
+        // Every drawing anywhere on the screen is reported, and checked against the window.
+        XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+    }
     for (int round = 0; round < runs; round++) {
         for (auto& command : commands) {
             if (window) {
-                runToWindow(command, display);
+                runToWindow(command, display, damageEvent);
             } else {
                 runToExit(command);
             }
         }
     }
     for (const auto& command : commands) {
-        std::printf("%s\t%.2f\t%ld\n", command.label.c_str(), median(command.milliseconds),
+        std::printf("%s\t%.2f\t%ld", command.label.c_str(), median(command.milliseconds),
                     median(command.peakKiB));
+        if (window) {
+            std::printf("\t%.2f", median(command.firstFrameMilliseconds));
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -1,7 +1,6 @@
-// The floor for a visible box: the least an Xlib program does to map one window, which it
-// then keeps until it is ended.
+// The floor for a visible box: the least an Xlib program does to map one window and draw a
+// line of text in it, which it then keeps until it is ended.
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 int main()
 {
@@ -12,7 +11,14 @@ int main()
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 100,
                                               1, BlackPixel(display, 0), WhitePixel(display, 0));
     XStoreName(display, window, "Quote of the Day!");
+    XSelectInput(display, window, ExposureMask);
     XMapWindow(display, window);
-    XFlush(display);
-    pause();
+    const char text[] = "Brevity is the soul of wit.";
+    for (XEvent event;;) {
+        XNextEvent(display, &event);
+        if (event.type == Expose && event.xexpose.count == 0) {
+            XDrawString(display, window, DefaultGC(display, 0), 20, 50, text, sizeof text - 1);
+            XFlush(display);
+        }
+    }
 }

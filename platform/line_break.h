@@ -1,5 +1,7 @@
-// Finding the bytes that end a run of plain text in text mode: LF, CR and Ctrl-Z.
+// Finding the bytes that end or change a line in text mode (LF, CR, Ctrl-Z) sixteen at a time.
 #pragma once
+
+#include <cstddef>
 
 namespace platform {
 
@@ -11,8 +13,11 @@ constexpr bool isLineBreak(unsigned char byte)
     return byte == '\n' || byte == '\r' || byte == CTRL_Z;
 }
 
-/// The first LF, CR or Ctrl-Z in [`begin`, `end`), or `end` when there is none. The build picks
-/// one of two versions: SSE2 on x86-64 Linux, a byte loop everywhere else.
-const unsigned char* findLineBreak(const unsigned char* begin, const unsigned char* end);
+/// The bytes a scan looks at together.
+constexpr std::size_t LINE_BREAK_BLOCK = 16;
+
+/// Which of the LINE_BREAK_BLOCK bytes at `block` are LF, CR or Ctrl-Z: bit k for byte k. The
+/// build picks one of two versions: SSE2 on x86-64 Linux, and a byte loop everywhere else.
+unsigned lineBreakMask(const unsigned char* block);
 
 } // namespace platform

@@ -1,16 +1,16 @@
-// findLineBreak for any processor: one byte at a time. The Windows build uses it too, so
-// that its tests cover this version.
+// lineBreakMask for any processor: one byte at a time. The Windows build uses it too, so that
+// its tests cover this version.
 #include "line_break.h"
 
 namespace platform {
 
-const unsigned char* findLineBreak(const unsigned char* begin, const unsigned char* end)
+unsigned lineBreakMask(const unsigned char* block)
 {
-    const unsigned char* at = begin;
-    while (at < end && !isLineBreak(*at)) {
-        at++;
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < LINE_BREAK_BLOCK; k++) {
+        mask |= isLineBreak(block[k]) ? 1U << k : 0U;
     }
-    return at;
+    return mask;
 }
 
 } // namespace platform

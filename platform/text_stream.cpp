@@ -1,7 +1,7 @@
 // Text-mode reading, done here over binary reads since not every C library has a text
 // mode: CR LF reads as LF, any other CR is kept, Ctrl-Z ends the file, and a UTF-8
-// byte-order mark at the very start is skipped. Each line is found by scanning the buffer for
-// the few bytes that need a look (line_break) and copying the runs between them whole.
+// byte-order mark at the very start is skipped. Each line is copied out of the buffer in runs
+// up to the few bytes that need a look, found sixteen at a time (line_break).
 #include "text_stream.h"
 #include "line_break.h"
 
@@ -16,8 +16,11 @@ constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
 } // namespace
 
 struct Stream {
+    static constexpr std::size_t CAPACITY = 64 * 1024;
     std::unique_ptr<ByteSource> source;
-    unsigned char buffer[64 * 1024];
+    // The bytes read, and a block to spare past them: a scan looks at whole blocks, and the
+    // fast path in readLine copies one whole.
+    unsigned char buffer[CAPACITY + LINE_BREAK_BLOCK] = {};
     std::size_t length = 0;   // bytes in `buffer`
     std::size_t position = 0; // next byte to hand out
     bool ended = false;       // the source is exhausted, or a Ctrl-Z was read
@@ -27,7 +30,7 @@ struct Stream {
     // how many bytes came.
     std::size_t readInto(std::size_t at)
     {
-        const long count = source->read(buffer + at, sizeof buffer - at);
+        const long count = source->read(buffer + at, CAPACITY - at);
         if (count < 0) {
             failed = true;
         } else if (count == 0) {
@@ -64,23 +67,48 @@ struct Stream {
         }
     }
 
+    // The length of the run of plain bytes at `position`: up to the next LF, CR or Ctrl-Z,
+    // at most `limit`. Looks at whole blocks, so it may read past the run (see `buffer`).
+    std::size_t plainRun(std::size_t limit) const
+    {
+        for (std::size_t run = 0; run < limit; run += LINE_BREAK_BLOCK) {
+            if (const unsigned mask = lineBreakMask(buffer + position + run)) {
+                return std::min(run + static_cast<std::size_t>(__builtin_ctz(mask)), limit);
+            }
+        }
+        return limit;
+    }
+
     // Reads at most `room` characters of a line into `line`, up to and including its line
     // feed. Returns how many were read.
     int readLine(char* line, int room)
     {
+        // Most lines are short: one block holds the whole line and its plain LF, and all of
+        // the block fits. Copied whole, such a line costs a handful of instructions.
+        if (room >= static_cast<int>(LINE_BREAK_BLOCK) && length - position >= LINE_BREAK_BLOCK) {
+            const std::size_t run = plainRun(LINE_BREAK_BLOCK);
+            if (run < LINE_BREAK_BLOCK && buffer[position + run] == '\n') {
+                std::memcpy(line, buffer + position, LINE_BREAK_BLOCK);
+                position += run + 1;
+                return static_cast<int>(run) + 1;
+            }
+        }
+        return readLineInRuns(line, room);
+    }
+
+    // readLine for any line: runs of plain bytes copied up to the bytes that need a look.
+    int readLineInRuns(char* line, int room)
+    {
         int count = 0;
         while (count < room && fill()) {
-            // Copy the run of plain bytes that fits, up to the next byte that needs a look.
-            const unsigned char* begin = buffer + position;
             const std::size_t fits =
                 std::min(length - position, static_cast<std::size_t>(room - count));
-            const unsigned char* stop = findLineBreak(begin, begin + fits);
-            const std::size_t run = static_cast<std::size_t>(stop - begin);
-            std::memcpy(line + count, begin, run);
+            const std::size_t run = plainRun(fits);
+            std::memcpy(line + count, buffer + position, run);
             count += static_cast<int>(run);
             position += run;
             if (run == fits) {
-                continue; // the buffer is used up, or the line has no more room
+                continue; // the line has no more room, or the buffer is used up
             }
             const unsigned char c = buffer[position++];
             if (c == CTRL_Z) {

@@ -1,5 +1,5 @@
-// The scan for the bytes that end a run of text (LF, CR, Ctrl-Z), at every offset and length
-// around the sixteen-byte steps of the vector version, among bytes that are near misses.
+// The scan for the bytes that end or change a line (LF, CR, Ctrl-Z): every position in a
+// block, among bytes that are near misses.
 #include "line_break.h"
 
 #include <gtest/gtest.h>
@@ -9,41 +9,26 @@
 namespace {
 
 // Bytes that share bits with LF, CR or Ctrl-Z, or sit beside them, but end nothing.
-const std::string NEAR_MISSES = "\x0B\x0C\x19\x1B\x8A\x8D\x9A\x0E\x09 a\xFF";
+const std::string NEAR_MISSES("\x0B\x0C\x19\x1B\x8A\x8D\x9A\x0E\x09 a\xFF\x00\x2A\x3D\x9D", 16);
 
-std::string filler(std::size_t length)
+unsigned mask(const std::string& block)
 {
-    std::string bytes;
-    for (std::size_t k = 0; k < length; k++) {
-        bytes += NEAR_MISSES[k % NEAR_MISSES.size()];
-    }
-    return bytes;
+    EXPECT_EQ(block.size(), platform::LINE_BREAK_BLOCK);
+    return platform::lineBreakMask(reinterpret_cast<const unsigned char*>(block.data()));
 }
 
-std::size_t found(const std::string& bytes, std::size_t length)
+TEST(LineBreakMask, MarksEachLineFeedCarriageReturnAndCtrlZ)
 {
-    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-    return static_cast<std::size_t>(platform::findLineBreak(begin, begin + length) - begin);
-}
-
-TEST(FindLineBreak, FindsTheFirstAtEveryOffset)
-{
+    ASSERT_EQ(NEAR_MISSES.size(), platform::LINE_BREAK_BLOCK);
+    EXPECT_EQ(mask(NEAR_MISSES), 0U);
     for (const char stop : {'\n', '\r', '\x1A'}) {
-        for (std::size_t at = 0; at < 50; at++) {
-            std::string bytes = filler(64);
-            bytes[at] = stop;
-            bytes[at + 5] = '\n'; // a later one is not the first
-            EXPECT_EQ(found(bytes, bytes.size()), at) << int(stop) << " at " << at;
+        for (std::size_t at = 0; at < platform::LINE_BREAK_BLOCK; at++) {
+            std::string block = NEAR_MISSES;
+            block[at] = stop;
+            EXPECT_EQ(mask(block), 1U << at) << int(stop) << " at " << at;
         }
     }
-}
-
-TEST(FindLineBreak, WithoutOneItStopsAtTheEndAndLooksNoFurther)
-{
-    for (std::size_t length = 0; length < 50; length++) {
-        std::string bytes = filler(length) + "\n\r\x1A" + filler(16);
-        EXPECT_EQ(found(bytes, length), length) << length;
-    }
+    EXPECT_EQ(mask(std::string("\n\r\x1A") + NEAR_MISSES.substr(3, 12) + "\n"), 0x8007U);
 }
 
 } // namespace
