@@ -5,9 +5,16 @@
 install(TARGETS qotd RUNTIME DESTINATION bin)
 if(TARGET qotd_qt)
   install(TARGETS qotd_qt LIBRARY DESTINATION lib/qotd)
-  install(FILES ${CMAKE_BINARY_DIR}/qotd.png DESTINATION share/icons/hicolor/32x32/apps)
 endif()
 install(FILES res/qotd.desktop DESTINATION share/applications)
+foreach(size ${ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/qotd.png
+    DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES res/qotd.svg DESTINATION share/icons/hicolor/scalable/apps)
+# The sample, where the menu entry finds it when the home folder has no quotes.lst of its own
+# (share/doc may be left out of an installation).
+install(FILES examples/quotes.lst DESTINATION share/qotd)
 
 # Debian wants manual pages and changelogs compressed, reproducibly (no name or time stored).
 foreach(file docs/qotd.1 packaging/changelog)
@@ -19,7 +26,7 @@ foreach(file docs/qotd.1 packaging/changelog)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
 install(FILES ${CMAKE_BINARY_DIR}/qotd.1.gz DESTINATION share/man/man1)
-install(FILES examples/quotes.lst packaging/copyright DESTINATION share/doc/qotd)
+install(FILES packaging/copyright DESTINATION share/doc/qotd)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/qotd
   RENAME changelog.Debian.gz)
 
@@ -38,6 +45,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# Wayland's Qt plugin, and the GTK theme plugin, with which the box follows the desktop's
+# theme (dark or light) on GNOME and other GTK desktops.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

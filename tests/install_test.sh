@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch prefix: the files a user expects, a valid desktop entry,
-# a manual page that renders cleanly, and a program that runs from wherever the prefix is.
+# `cmake --install` into a scratch prefix: the files a user expects, a valid desktop entry
+# whose command shows a quotation on its first start, icons at every size, a manual page
+# that renders cleanly, and a program that runs from wherever the prefix is.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/shell_helpers.sh"
 build=$(realpath "$1")
@@ -15,16 +16,22 @@ lib/qotd/qotd_qt.so
 share/applications/qotd.desktop
 share/doc/qotd/changelog.Debian.gz
 share/doc/qotd/copyright
-share/doc/qotd/quotes.lst
+share/icons/hicolor/128x128/apps/qotd.png
+share/icons/hicolor/16x16/apps/qotd.png
+share/icons/hicolor/24x24/apps/qotd.png
+share/icons/hicolor/256x256/apps/qotd.png
 share/icons/hicolor/32x32/apps/qotd.png
+share/icons/hicolor/48x48/apps/qotd.png
+share/icons/hicolor/64x64/apps/qotd.png
+share/icons/hicolor/scalable/apps/qotd.svg
 share/man/man1/qotd.1.gz
+share/qotd/quotes.lst
 LIST
 )" "$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 check "desktop entry is valid" desktop-file-validate "$prefix/share/applications/qotd.desktop"
 same "desktop entry names the program" "Name=Quote of the Day
-Exec=qotd
-Icon=qotd" "$(grep -E '^(Name|Exec|Icon)=' "$prefix/share/applications/qotd.desktop")"
+Icon=qotd" "$(grep -E '^(Name|Icon)=' "$prefix/share/applications/qotd.desktop")"
 
 warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/qotd.1.gz" 2>&1 >/dev/null)
 same "manual page renders without warnings" "" "$warnings"
@@ -35,13 +42,24 @@ for text in "Could not open quotes.lst!" "IO Error reading number of quotes!" \
   check "manual page mentions $text" grep -qF -- "$text" <<<"$page"
 done
 
-same "icon is a 32x32 PNG" "PNG image data, 32 x 32" \
-  "$(file -b "$prefix/share/icons/hicolor/32x32/apps/qotd.png" | cut -d, -f1,2)"
+for size in 16 24 32 48 64 128 256; do
+  same "the ${size}x${size} icon is a PNG of that size" "PNG image data, $size x $size" \
+    "$(file -b "$prefix/share/icons/hicolor/${size}x${size}/apps/qotd.png" | cut -d, -f1,2)"
+done
+check "the scalable icon is an SVG" grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/qotd.svg"
 
-# Moved elsewhere, the prefix still works: the program runs from where it is.
+# Moved elsewhere, the prefix still works: the program runs from where it is, and the menu
+# entry's command shows the sample until the home folder has a quotes.lst of its own.
 mv "$prefix" "$scratch/moved"
+entry=$scratch/moved/share/applications/qotd.desktop
 mkdir "$scratch/home"
-cp "$scratch/moved/share/doc/qotd/quotes.lst" "$scratch/home/"
-same "moved install runs on the installed sample" "$(qotd_pinned "$source_dir/examples" "$build/qotd")" \
-  "$(qotd_pinned "$scratch/home" "$scratch/moved/bin/qotd")"
+same "the menu entry shows the sample when the home folder has no quotes.lst" \
+  "$(qotd_pinned "$source_dir/examples" "$build/qotd")" \
+  "$(run_menu_entry "$entry" "$scratch/home" "$scratch/moved/bin")"
+printf '1\nMy own saying\nMe\n' >"$scratch/home/quotes.lst"
+# "Me" is indented by half the difference of the two lines' lengths, 14 and 3.
+same "the menu entry shows the user's own ~/quotes.lst" "Quote of the Day!
+My own saying
+
+     Me" "$(run_menu_entry "$entry" "$scratch/home" "$scratch/moved/bin")"
 finish

@@ -14,7 +14,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 same "package name" "qotd" "$(field Package)"
 same "architecture" "amd64" "$(field Architecture)"
 same "section" "utils" "$(field Section)"
-same "recommends the Wayland plugin" "qt6-wayland" "$(field Recommends)"
+same "recommends the Wayland and GTK theme plugins" "qt6-wayland, qt6-gtk-platformtheme" \
+  "$(field Recommends)"
 depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
 for library in libc6 libstdc++6 libqt6widgets6 libxcb1 libwayland-client0; do
   check "depends on $library" grep -qxF "$library" <<<"$depends"
@@ -27,9 +28,16 @@ same "package contents" "$(cat <<'LIST'
 ./usr/share/applications/qotd.desktop
 ./usr/share/doc/qotd/changelog.Debian.gz
 ./usr/share/doc/qotd/copyright
-./usr/share/doc/qotd/quotes.lst
+./usr/share/icons/hicolor/128x128/apps/qotd.png
+./usr/share/icons/hicolor/16x16/apps/qotd.png
+./usr/share/icons/hicolor/24x24/apps/qotd.png
+./usr/share/icons/hicolor/256x256/apps/qotd.png
 ./usr/share/icons/hicolor/32x32/apps/qotd.png
+./usr/share/icons/hicolor/48x48/apps/qotd.png
+./usr/share/icons/hicolor/64x64/apps/qotd.png
+./usr/share/icons/hicolor/scalable/apps/qotd.svg
 ./usr/share/man/man1/qotd.1.gz
+./usr/share/qotd/quotes.lst
 LIST
 )" "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)"
 check "every file belongs to root" test -z "$(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')"
@@ -41,7 +49,7 @@ root=$scratch/root
 dpkg-deb --extract "$deb" "$root"
 folder=$scratch/folder
 mkdir "$folder"
-cp "$root/usr/share/doc/qotd/quotes.lst" "$folder/"
+cp "$root/usr/share/qotd/quotes.lst" "$folder/"
 
 same "extracted qotd prints the terminal box without a display" \
   "$(qotd_pinned "$source_dir/examples" "$build/qotd")" "$(qotd_pinned "$folder" "$root/usr/bin/qotd")"

@@ -56,3 +56,13 @@ qotd_pinned() {
   (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" \
     FAKETIME='2025-12-22 12:00:00' "$2")
 }
+
+# Runs the command of the desktop entry FILE as a menu would, with HOME set to HOME_FOLDER and
+# PATH starting with BIN_FOLDER, and no display: run_menu_entry FILE HOME_FOLDER BIN_FOLDER. The
+# entry's string escapes are undone; the rest of its quoting is the shell's.
+run_menu_entry() {
+  local command
+  command=$(sed -n 's/^Exec=//p' "$1" | sed 's/\\\\/\\/g')
+  (export HOME=$2 PATH=$3:/usr/bin:/bin && unset DISPLAY WAYLAND_DISPLAY &&
+    cd / && TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='2025-12-22 12:00:00' eval "$command")
+}

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# qotd.exe under Wine on Xvfb: the real Windows message box, found by its title and
-# dismissed with Return; the exit codes; the same pick as the Linux build for the same file
-# and second; and the icon resource that Explorer shows.
-# Usage: windows_end_to_end_test.sh QOTD_EXE WINE  (with WINEPREFIX set)
+# The Windows download under Wine on Xvfb: the zip's contents; qotd.exe from the unpacked
+# zip, with the real Windows message box found by its title and dismissed with Return; the
+# exit codes; the same pick as the Linux build for the same file and second; and the icon
+# resource that Explorer shows. Usage: windows_end_to_end_test.sh ZIP WINE  (with WINEPREFIX)
 source "$(dirname "$0")/shell_helpers.sh"
-exe=$(realpath "$1")
+zip=$(realpath "$1")
 wine=$2
+
+unpacked=$scratch/unpacked
+mkdir "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+same "the zip holds the program, the sample and a README" "README.txt
+qotd.exe
+quotes.lst" "$(cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+check "the README has Windows line ends" test "$(grep -c $'\r$' "$unpacked/README.txt")" -eq \
+  "$(wc -l <"$unpacked/README.txt")"
+check "the README says to keep both files in one folder" grep -q 'in one folder' "$unpacked/README.txt"
+exe=$unpacked/qotd.exe
 
 # The box's text as Wine's dialog channel traces it, so that the pick can be compared.
 export WINEDEBUG=trace+msgbox
@@ -62,6 +73,8 @@ trace_has() {
   fi
 }
 
+same "started in the unpacked zip, the quote box is dismissed and the exit code is 0" 0 \
+  "$(run_box "$unpacked" 'Quote of the Day!')"
 same "the quote box is dismissed and the exit code is 0" 0 "$(run_box "$folder" 'Quote of the Day!')"
 empty=$scratch/empty
 mkdir "$empty"
@@ -80,5 +93,10 @@ icons=$(wrestool --list "$exe")
 check "the executable holds icon group 101" grep -q -- '--type=14 --name=101' <<<"$icons"
 wrestool --extract --type=14 --name=101 "$exe" >"$scratch/icon.ico"
 images=$(icotool --list "$scratch/icon.ico")
-check "icon 101 is 32x32 in 16 colours" grep -q -- '--width=32 --height=32 --bit-depth=4 --palette-size=16' <<<"$images"
+same "icon 101 is the 32x32 bitmap in 16 colours first, then the larger sizes" \
+  "--icon --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16
+--icon --index=2 --width=48 --height=48 --bit-depth=32 --palette-size=0
+--icon --index=3 --width=64 --height=64 --bit-depth=32 --palette-size=0
+--icon --index=4 --width=128 --height=128 --bit-depth=32 --palette-size=0
+--icon --index=5 --width=256 --height=256 --bit-depth=32 --palette-size=0" "$images"
 finish

@@ -2,9 +2,6 @@
 # creates before any test starts and removes at its end.
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 set(wine /usr/lib/wine/wine64)
-# The Linux libfaketime, preloaded into Wine to pin the clock that the program sees.
-find_file(FAKETIME_LIBRARY libfaketime.so.1
-  PATHS /usr/lib/x86_64-linux-gnu/faketime NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(wine_environment
   FAKETIME_LIBRARY=${FAKETIME_LIBRARY}
   WINEPREFIX=${wine_prefix}
@@ -24,7 +21,7 @@ target_link_options(unit_tests PRIVATE -static)
 add_test(NAME windows_unit_tests COMMAND unit_tests)
 
 add_test(NAME windows_end_to_end
-  COMMAND ./windows_end_to_end_test.sh $<TARGET_FILE:qotd> ${wine}
+  COMMAND ./windows_end_to_end_test.sh ${CMAKE_BINARY_DIR}/${windows_zip} ${wine}
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 
 set_tests_properties(wine_prefix_create wine_prefix_remove windows_unit_tests windows_end_to_end
