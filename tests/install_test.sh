@@ -38,7 +38,8 @@ same "manual page renders without warnings" "" "$warnings"
 page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/qotd.1.gz" 2>/dev/null)
 for text in "Could not open quotes.lst!" "IO Error reading number of quotes!" \
   "Invalid number of quotes!" "IO Error reading quote!" "IO Error reading quotee!" \
-  "Quote of the Day!" "Ctrl-Z" "254" "EXIT STATUS"; do
+  "Quote of the Day!" "Ctrl-Z" "254" "EXIT STATUS" "ENVIRONMENT" "WAYLAND_DISPLAY" "EXAMPLES" \
+  "Escape" "~/quotes.lst"; do
   check "manual page mentions $text" grep -qF -- "$text" <<<"$page"
 done
 
