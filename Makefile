@@ -18,7 +18,7 @@ BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamag
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
 .PHONY: run test fuzz bench build windows sanitize fuzz-build package screenshot build-packages \
-  test-packages
+  test-packages check-fresh
 
 run: build
 	cd examples && ../$(BUILD)/qotd
@@ -61,6 +61,11 @@ windows:
 package: build
 	@scripts/ensure-packages dpkg-dev
 	cd $(BUILD) && cpack
+
+# Checks make run and make package on a fresh Debian 12 root, and the package installed into
+# another (as root, with Debian's mirror; slow, so not part of make test).
+check-fresh:
+	scripts/check-fresh
 
 # Renders the quote box under Xvfb into docs/screenshot.png, and the Windows build's box
 # under Wine into docs/screenshot-windows.png.
