@@ -3,7 +3,6 @@
 #include "text_stream.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,9 +35,7 @@ class FileSource : public ByteSource {
 
 Stream* fopen(const char* name, const char* mode)
 {
-    // Text-mode reading is all the program asks for; anything that could write or create
-    // a file is refused.
-    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rt") != 0) {
+    if (!isReadMode(mode)) {
         return nullptr;
     }
     const int fd = open(name, O_RDONLY | O_CLOEXEC);

@@ -1,7 +1,6 @@
 // fopen for the quote stream on Windows: the file's bytes through ReadFile.
 #include "text_stream.h"
 
-#include <cstring>
 #include <windows.h>
 
 namespace platform {
@@ -33,9 +32,7 @@ class FileSource : public ByteSource {
 
 Stream* fopen(const char* name, const char* mode)
 {
-    // Text-mode reading is all the program asks for; anything that could write or create
-    // a file is refused.
-    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rt") != 0) {
+    if (!isReadMode(mode)) {
         return nullptr;
     }
     const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -145,6 +145,11 @@ Stream* openStream(std::unique_ptr<ByteSource> source)
     return openStreams.back().get();
 }
 
+bool isReadMode(const char* mode)
+{
+    return std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rt") == 0;
+}
+
 char* fgets(char* buffer, int size, Stream* stream)
 {
     const int count = stream->readLine(buffer, size - 1);

@@ -20,4 +20,8 @@ class ByteSource {
 /// A text-mode stream over `source`.
 Stream* openStream(std::unique_ptr<ByteSource> source);
 
+/// Whether fopen's `mode` is one it offers: "r" or "rt". Reading is all the program asks
+/// for; anything that could write or create a file is refused.
+bool isReadMode(const char* mode);
+
 } // namespace platform
