@@ -30,7 +30,7 @@ constexpr milliseconds SHOWING_TIME{20000}; // Qt setting up its window
 constexpr int STARTS = 3;
 
 enum class Outcome {
-    Dismissed,      // the window was shown and then dismissed
+    Dismissed,      // the box was dismissed
     NoWindow,       // no window was ever shown, and trying again would not change that
     FailedToShow,   // Qt failed after the display had answered: worth another start
     LostAfterShown, // the window was shown and then lost (display gone, a crash)
