@@ -59,7 +59,7 @@ windows:
 
 # Builds qotd_<version>_amd64.deb in the build folder.
 package: build
-	@scripts/ensure-packages dpkg-dev
+	@scripts/ensure-packages dpkg-dev file # CPack reads the libraries' dependencies with both
 	cd $(BUILD) && cpack
 
 # Checks make run and make package on a fresh Debian 12 root, and the package installed into
