@@ -21,6 +21,8 @@ if [ "$static_runtime" = 1 ] && grep -E 'libstdc\+\+|libgcc_s|libm\.' <<<"$neede
   exit 1
 fi
 
-exported=$(nm -D --defined-only "$module" | awk '$2 ~ /^[TtWwiVv]$/ { print $3 }')
+# (A sanitizer build adds the sanitizers' own option hooks, which its runtime looks up.)
+exported=$(nm -D --defined-only "$module" | awk '$2 ~ /^[TtWwiVv]$/ { print $3 }' |
+  grep -Ev '^__(asan|lsan|ubsan)_' || true)
 echo "the module exports: $exported"
 [ "$exported" = qotd_show_windowed_box ]
