@@ -9,8 +9,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
