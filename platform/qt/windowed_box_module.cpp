@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QString>
