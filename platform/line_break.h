@@ -1,7 +1,9 @@
-// Finding the bytes that end or change a line in text mode (LF, CR, Ctrl-Z) sixteen at a time.
+// Finding the bytes that end or change a line in text mode (LF, CR, Ctrl-Z), a window of
+// bytes at a time.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -13,11 +15,11 @@ constexpr bool isLineBreak(unsigned char byte)
     return byte == '\n' || byte == '\r' || byte == CTRL_Z;
 }
 
-/// The bytes a scan looks at together.
-constexpr std::size_t LINE_BREAK_BLOCK = 16;
+/// The bytes a scan looks at together: one bit each in a mask.
+constexpr std::size_t LINE_BREAK_WINDOW = 64;
 
-/// Which of the LINE_BREAK_BLOCK bytes at `block` are LF, CR or Ctrl-Z: bit k for byte k. The
-/// build picks one of two versions: SSE2 on x86-64 Linux, and a byte loop everywhere else.
-unsigned lineBreakMask(const unsigned char* block);
+/// Which of the LINE_BREAK_WINDOW bytes at `window` are LF, CR or Ctrl-Z: bit k for byte k.
+/// The build picks one of two versions: SSE2 on x86-64 Linux, and a byte loop everywhere else.
+std::uint64_t lineBreakMask(const unsigned char* window);
 
 } // namespace platform

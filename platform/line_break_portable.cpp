@@ -4,11 +4,11 @@
 
 namespace platform {
 
-unsigned lineBreakMask(const unsigned char* block)
+std::uint64_t lineBreakMask(const unsigned char* window)
 {
-    unsigned mask = 0;
-    for (std::size_t k = 0; k < LINE_BREAK_BLOCK; k++) {
-        mask |= isLineBreak(block[k]) ? 1U << k : 0U;
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < LINE_BREAK_WINDOW; k++) {
+        mask |= isLineBreak(window[k]) ? std::uint64_t{1} << k : 0;
     }
     return mask;
 }

@@ -1,11 +1,14 @@
-// lineBreakMask with SSE2, which every x86-64 processor has: the block in one step.
+// lineBreakMask with SSE2, which every x86-64 processor has: sixteen bytes in each step.
 #include "line_break.h"
 
 #include <emmintrin.h>
 
 namespace platform {
 
-unsigned lineBreakMask(const unsigned char* block)
+namespace {
+
+// Bit k for each LF, CR or Ctrl-Z among the sixteen bytes at `block`.
+std::uint64_t blockMask(const unsigned char* block)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
     const __m128i found =
@@ -13,6 +16,15 @@ unsigned lineBreakMask(const unsigned char* block)
                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(CTRL_Z))));
     return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+
+} // namespace
+
+std::uint64_t lineBreakMask(const unsigned char* window)
+{
+    static_assert(LINE_BREAK_WINDOW == 64, "four blocks of sixteen");
+    return blockMask(window) | blockMask(window + 16) << 16 | blockMask(window + 32) << 32 |
+           blockMask(window + 48) << 48;
 }
 
 } // namespace platform

@@ -1,11 +1,13 @@
 // Text-mode reading, done here over binary reads since not every C library has a text
 // mode: CR LF reads as LF, any other CR is kept, Ctrl-Z ends the file, and a UTF-8
-// byte-order mark at the very start is skipped. Each line is copied out of the buffer in runs
-// up to the few bytes that need a look, found sixteen at a time (line_break).
+// byte-order mark at the very start is skipped. The bytes that need a look (LF, CR, Ctrl-Z)
+// are marked a window of 64 bytes at a time (line_break): a short line is then found from
+// the marks alone and copied whole, and a longer one is copied in runs between the marks.
 #include "text_stream.h"
 #include "line_break.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,16 +17,46 @@ namespace {
 constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
 } // namespace
 
+// Copies `size` bytes and no more: in blocks, the last one overlapping those before it, and a
+// run shorter than a block byte by byte. Inline, this costs less than a call to memcpy for
+// the length of a line.
+inline void copyRun(char* to, const unsigned char* from, std::size_t size)
+{
+    if (size < 16) {
+        for (std::size_t k = 0; k < size; k++) {
+            to[k] = static_cast<char>(from[k]);
+        }
+        return;
+    }
+    std::size_t k = 0;
+    for (; k + 64 < size; k += 64) {
+        std::memcpy(to + k, from + k, 64);
+    }
+    for (; k + 16 < size; k += 16) {
+        std::memcpy(to + k, from + k, 16);
+    }
+    std::memcpy(to + size - 16, from + size - 16, 16);
+}
+
 struct Stream {
     static constexpr std::size_t CAPACITY = 64 * 1024;
+    // The bytes one scan marks, for the lines after it too: a quote file's short lines come
+    // several to a window.
+    static constexpr std::size_t WINDOW = LINE_BREAK_WINDOW;
     std::unique_ptr<ByteSource> source;
-    // The bytes read, and a block to spare past them: a scan looks at whole blocks, and the
-    // fast path in readLine copies one whole.
-    unsigned char buffer[CAPACITY + LINE_BREAK_BLOCK] = {};
+    // The bytes read, and a window to spare past them: a scan looks at whole blocks, and a
+    // copy may take a whole window.
+    unsigned char buffer[CAPACITY + WINDOW] = {};
     std::size_t length = 0;   // bytes in `buffer`
     std::size_t position = 0; // next byte to hand out
-    bool ended = false;       // the source is exhausted, or a Ctrl-Z was read
-    bool failed = false;      // a read error: every later line read fails
+    // The window last scanned, buffer[windowStart] up to buffer[windowEnd], and the bytes in
+    // it that need a look (LF, CR, Ctrl-Z): bit k for buffer[windowStart + k], kept only for
+    // those from `position` on. A `position` past the window needs a new scan.
+    std::size_t windowStart = 0;
+    std::size_t windowEnd = 0;
+    std::uint64_t marks = 0;
+    bool ended = false;  // the source is exhausted, or a Ctrl-Z was read
+    bool failed = false; // a read error: every later line read fails
 
     // Reads from the source into `buffer` at `at`, noting the end or a read error. Returns
     // how many bytes came.
@@ -48,6 +80,7 @@ struct Stream {
         if (ended || failed) {
             return false;
         }
+        forgetWindow();
         position = 0;
         length = readInto(0);
         return length > 0;
@@ -67,53 +100,91 @@ struct Stream {
         }
     }
 
-    // The length of the run of plain bytes at `position`: up to the next LF, CR or Ctrl-Z,
-    // at most `limit`. Looks at whole blocks, so it may read past the run (see `buffer`).
-    std::size_t plainRun(std::size_t limit) const
+    // Scans the window at `at`, which has bytes at hand.
+    void scanWindow(std::size_t at)
     {
-        for (std::size_t run = 0; run < limit; run += LINE_BREAK_BLOCK) {
-            if (const unsigned mask = lineBreakMask(buffer + position + run)) {
-                return std::min(run + static_cast<std::size_t>(__builtin_ctz(mask)), limit);
-            }
+        const std::uint64_t found = lineBreakMask(buffer + at);
+        const std::size_t available = length - at;
+        windowStart = at;
+        windowEnd = at + std::min(available, WINDOW);
+        marks = available < WINDOW ? found & ((std::uint64_t{1} << available) - 1) : found;
+    }
+
+    // Where the run of plain bytes at `position` ends: at the next byte that needs a look,
+    // or at `limit` (no further than the bytes at hand) if that comes first. Scans on from
+    // the last window as far as it needs to.
+    std::size_t plainRunEnd(std::size_t limit)
+    {
+        for (std::size_t next = std::max(position, windowEnd); marks == 0 && next < limit;
+             next = windowEnd) {
+            scanWindow(next);
         }
-        return limit;
+        if (marks == 0) {
+            return limit;
+        }
+        return std::min(windowStart + static_cast<std::size_t>(__builtin_ctzll(marks)), limit);
+    }
+
+    // Leaves no window scanned, for new bytes in the buffer or none.
+    void forgetWindow() { windowStart = windowEnd = marks = 0; }
+
+    // Reads the next line if it ends in a plain LF that the window marks, copying a whole
+    // window: most lines come this way, at a handful of instructions each. Returns the line's
+    // length with its LF, or 0 (reading nothing) for any other line, or when `room` is less
+    // than a window.
+    std::size_t readMarkedLine(char* line, int room)
+    {
+        // `line` may alias the stream's fields: read them before the copy.
+        const std::uint64_t ahead = marks;
+        const std::size_t start = position;
+        if (ahead == 0 || room < static_cast<int>(WINDOW)) {
+            return 0;
+        }
+        const std::size_t end = windowStart + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        if (buffer[end] != '\n') {
+            return 0;
+        }
+        std::memcpy(line, buffer + start, WINDOW);
+        marks = ahead & (ahead - 1);
+        position = end + 1;
+        return end + 1 - start;
+    }
+
+    // fgets for the lines readMarkedLine does not take. Kept out of line, so that the
+    // registers it needs are saved only for the lines that come here.
+    [[gnu::noinline]] char* readAnyLine(char* line, int size)
+    {
+        const int count = readLineInRuns(line, size - 1);
+        // As in C, a read error fails the read even when some characters came before it.
+        if (count == 0 || failed) {
+            return nullptr;
+        }
+        line[count] = '\0';
+        return line;
     }
 
     // Reads at most `room` characters of a line into `line`, up to and including its line
-    // feed. Returns how many were read.
-    int readLine(char* line, int room)
-    {
-        // Most lines are short: one block holds the whole line and its plain LF, and all of
-        // the block fits. Copied whole, such a line costs a handful of instructions.
-        if (room >= static_cast<int>(LINE_BREAK_BLOCK) && length - position >= LINE_BREAK_BLOCK) {
-            const std::size_t run = plainRun(LINE_BREAK_BLOCK);
-            if (run < LINE_BREAK_BLOCK && buffer[position + run] == '\n') {
-                std::memcpy(line, buffer + position, LINE_BREAK_BLOCK);
-                position += run + 1;
-                return static_cast<int>(run) + 1;
-            }
-        }
-        return readLineInRuns(line, room);
-    }
-
-    // readLine for any line: runs of plain bytes copied up to the bytes that need a look.
+    // feed, as runs of plain bytes copied up to the bytes that need a look. Returns how many
+    // were read.
     int readLineInRuns(char* line, int room)
     {
         int count = 0;
         while (count < room && fill()) {
-            const std::size_t fits =
-                std::min(length - position, static_cast<std::size_t>(room - count));
-            const std::size_t run = plainRun(fits);
-            std::memcpy(line + count, buffer + position, run);
-            count += static_cast<int>(run);
-            position += run;
-            if (run == fits) {
+            const std::size_t limit =
+                std::min(length, position + static_cast<std::size_t>(room - count));
+            const std::size_t end = plainRunEnd(limit);
+            copyRun(line + count, buffer + position, end - position);
+            count += static_cast<int>(end - position);
+            position = end;
+            if (end == limit) {
                 continue; // the line has no more room, or the buffer is used up
             }
             const unsigned char c = buffer[position++];
+            marks &= marks - 1;
             if (c == CTRL_Z) {
                 ended = true;
                 length = position = 0;
+                forgetWindow();
                 break;
             }
             if (c == '\r' && !(fill() && buffer[position] == '\n')) {
@@ -121,7 +192,11 @@ struct Stream {
                 continue;
             }
             if (c == '\r') {
-                position++; // CR LF reads as LF
+                // CR LF reads as LF; the LF's mark, if scanned, goes with it.
+                if (position < windowEnd) {
+                    marks &= marks - 1;
+                }
+                position++;
             }
             line[count++] = '\n';
             break;
@@ -152,13 +227,11 @@ bool isReadMode(const char* mode)
 
 char* fgets(char* buffer, int size, Stream* stream)
 {
-    const int count = stream->readLine(buffer, size - 1);
-    // As in C, a read error fails the read even when some characters came before it.
-    if (count == 0 || stream->failed) {
-        return nullptr;
+    if (const std::size_t count = stream->readMarkedLine(buffer, size - 1)) {
+        buffer[count] = '\0';
+        return buffer;
     }
-    buffer[count] = '\0';
-    return buffer;
+    return stream->readAnyLine(buffer, size);
 }
 
 void fclose(Stream* stream)

@@ -1,34 +1,46 @@
 // The scan for the bytes that end or change a line (LF, CR, Ctrl-Z): every position in a
-// block, among bytes that are near misses.
+// window, among bytes that are near misses.
 #include "line_break.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
 
 // Bytes that share bits with LF, CR or Ctrl-Z, or sit beside them, but end nothing.
-const std::string NEAR_MISSES("\x0B\x0C\x19\x1B\x8A\x8D\x9A\x0E\x09 a\xFF\x00\x2A\x3D\x9D", 16);
+const std::string NEAR_MISS_BLOCK("\x0B\x0C\x19\x1B\x8A\x8D\x9A\x0E\x09 a\xFF\x00\x2A\x3D\x9D", 16);
+const std::string NEAR_MISSES =
+    NEAR_MISS_BLOCK + NEAR_MISS_BLOCK + NEAR_MISS_BLOCK + NEAR_MISS_BLOCK;
 
-unsigned mask(const std::string& block)
+std::uint64_t mask(const std::string& window)
 {
-    EXPECT_EQ(block.size(), platform::LINE_BREAK_BLOCK);
-    return platform::lineBreakMask(reinterpret_cast<const unsigned char*>(block.data()));
+    EXPECT_EQ(window.size(), platform::LINE_BREAK_WINDOW);
+    return platform::lineBreakMask(reinterpret_cast<const unsigned char*>(window.data()));
 }
 
 TEST(LineBreakMask, MarksEachLineFeedCarriageReturnAndCtrlZ)
 {
-    ASSERT_EQ(NEAR_MISSES.size(), platform::LINE_BREAK_BLOCK);
+    ASSERT_EQ(NEAR_MISSES.size(), platform::LINE_BREAK_WINDOW);
     EXPECT_EQ(mask(NEAR_MISSES), 0U);
     for (const char stop : {'\n', '\r', '\x1A'}) {
-        for (std::size_t at = 0; at < platform::LINE_BREAK_BLOCK; at++) {
-            std::string block = NEAR_MISSES;
-            block[at] = stop;
-            EXPECT_EQ(mask(block), 1U << at) << int(stop) << " at " << at;
+        for (std::size_t at = 0; at < platform::LINE_BREAK_WINDOW; at++) {
+            std::string window = NEAR_MISSES;
+            window[at] = stop;
+            EXPECT_EQ(mask(window), std::uint64_t{1} << at) << int(stop) << " at " << at;
         }
     }
-    EXPECT_EQ(mask(std::string("\n\r\x1A") + NEAR_MISSES.substr(3, 12) + "\n"), 0x8007U);
+}
+
+TEST(LineBreakMask, MarksSeveralAtOnce)
+{
+    // Marks at both ends of the window and on each side of every sixteen-byte seam.
+    std::string window = NEAR_MISSES;
+    for (const std::size_t at : {0, 1, 15, 16, 31, 32, 47, 48, 62, 63}) {
+        window[at] = "\n\r\x1A"[at % 3];
+    }
+    EXPECT_EQ(mask(window), 0xC001'8001'8001'8003U);
 }
 
 } // namespace
