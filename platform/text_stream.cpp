@@ -154,6 +154,15 @@ struct Stream {
     // registers it needs are saved only for the lines that come here.
     [[gnu::noinline]] char* readAnyLine(char* line, int size)
     {
+        // A line that runs past the window may well end in the next one: scanned from the
+        // line's start, it is read from the marks after all.
+        if (marks == 0 && size > static_cast<int>(WINDOW) && fill()) {
+            scanWindow(position);
+            if (const std::size_t count = readMarkedLine(line, size - 1)) {
+                line[count] = '\0';
+                return line;
+            }
+        }
         const int count = readLineInRuns(line, size - 1);
         // As in C, a read error fails the read even when some characters came before it.
         if (count == 0 || failed) {

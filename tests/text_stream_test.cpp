@@ -115,6 +115,36 @@ TEST(TextModeSource, ShortReadsGiveTheSameLines)
     EXPECT_EQ(readScripted(bytes, 1, false), (std::vector<std::string>{"2\n", "ab\n", "cd\n"}));
 }
 
+// Lines of every length from 0 to 130, so that line ends fall on every byte of the
+// stream's scan windows and across their seams: LF and CR LF ends by turns, and a lone CR
+// inside every third line. Read whole and in reads of several sizes, some shorter than a
+// line, so that reads also end inside lines and inside CR LF.
+TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
+{
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t length = 0; length <= 130; length++) {
+        std::string text(length, static_cast<char>('a' + length % 26));
+        if (length % 3 == 2) {
+            text[length / 3] = '\r'; // never last, where it would meet the LF
+        }
+        bytes += text + (length % 2 == 0 ? "\n" : "\r\n");
+        expected.push_back(text + "\n");
+    }
+    // Short lines, then a last line without a line feed: its read is shorter than those
+    // before it, which leave their line feeds behind it in the stream's buffer.
+    for (int line = 0; line < 40; line++) {
+        bytes += "x\n";
+        expected.emplace_back("x\n");
+    }
+    bytes += "tail";
+    expected.emplace_back("tail");
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{63},
+                                    std::size_t{64}, std::size_t{65}, bytes.size()}) {
+        EXPECT_EQ(readScripted(bytes, chunk, false), expected) << "reads of " << chunk;
+    }
+}
+
 TEST(TextModeSource, ReadErrorFailsTheLineItInterrupts)
 {
     EXPECT_EQ(readScripted("1\nab", 3, true), std::vector<std::string>{"1\n"});
