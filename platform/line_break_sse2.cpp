@@ -10,11 +10,12 @@ namespace {
 // Bit k for each LF, CR or Ctrl-Z among the sixteen bytes at `block`.
 std::uint64_t blockMask(const unsigned char* block)
 {
+    static_assert(('\n' | 0x10) == CTRL_Z, "LF and Ctrl-Z differ in one bit");
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i found =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(CTRL_Z))));
+    // LF and Ctrl-Z differ only in bit 4: with it set, one comparison finds both.
+    const __m128i lineFeedOrCtrlZ = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x10)),
+                                                   _mm_set1_epi8(static_cast<char>(CTRL_Z)));
+    const __m128i found = _mm_or_si128(lineFeedOrCtrlZ, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
     return static_cast<unsigned>(_mm_movemask_epi8(found));
 }
 
