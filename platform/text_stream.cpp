@@ -43,10 +43,12 @@ struct Stream {
     // The bytes one scan marks, for the lines after it too: a quote file's short lines come
     // several to a window.
     static constexpr std::size_t WINDOW = LINE_BREAK_WINDOW;
-    std::unique_ptr<ByteSource> source;
     // The bytes read, and a window to spare past them: a scan looks at whole blocks, and a
-    // copy may take a whole window.
-    unsigned char buffer[CAPACITY + WINDOW] = {};
+    // copy may take a whole window. It starts on a page boundary, as the file's cached pages
+    // do: reads of a cached 8.7 MB file took 1.0 ms into such a buffer, and 1.6 ms into one
+    // 8 bytes past a boundary.
+    alignas(4096) unsigned char buffer[CAPACITY + WINDOW] = {};
+    std::unique_ptr<ByteSource> source;
     std::size_t length = 0;   // bytes in `buffer`
     std::size_t position = 0; // next byte to hand out
     // The window last scanned, buffer[windowStart] up to buffer[windowEnd], and the bytes in
@@ -151,8 +153,9 @@ struct Stream {
     }
 
     // fgets for the lines readMarkedLine does not take. Kept out of line, so that the
-    // registers it needs are saved only for the lines that come here.
-    [[gnu::noinline]] char* readAnyLine(char* line, int size)
+    // registers it needs are saved only for the lines that come here, with all it calls
+    // inlined into it (flatten): the scan of a window is a call otherwise.
+    [[gnu::noinline, gnu::flatten]] char* readAnyLine(char* line, int size)
     {
         // A line that runs past the window may well end in the next one: scanned from the
         // line's start, it is read from the marks after all.
