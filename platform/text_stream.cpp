@@ -157,9 +157,11 @@ struct Stream {
     // inlined into it (flatten): the scan of a window is a call otherwise.
     [[gnu::noinline, gnu::flatten]] char* readAnyLine(char* line, int size)
     {
-        // A line that runs past the window may well end in the next one: scanned from the
-        // line's start, it is read from the marks after all.
-        if (marks == 0 && size > static_cast<int>(WINDOW) && fill()) {
+        // A short line that runs past the window ends in the next one: scanned from the
+        // line's start, it is read from the marks after all. One already known to be half a
+        // window long is likely a long one, and the scan goes on from the window's end.
+        const std::size_t knownPlain = windowEnd > position ? windowEnd - position : 0;
+        if (marks == 0 && knownPlain < WINDOW / 2 && size > static_cast<int>(WINDOW) && fill()) {
             scanWindow(position);
             if (const std::size_t count = readMarkedLine(line, size - 1)) {
                 line[count] = '\0';
