@@ -130,45 +130,57 @@ struct Stream {
     // Leaves no window scanned, for new bytes in the buffer or none.
     void forgetWindow() { windowStart = windowEnd = marks = 0; }
 
-    // Reads the next line if it ends in a plain LF that the window marks, copying a whole
-    // window: most lines come this way, at a handful of instructions each. Returns the line's
-    // length with its LF, or 0 (reading nothing) for any other line, or when `room` is less
-    // than a window.
-    std::size_t readMarkedLine(char* line, int room)
+    // Reads the next line if a plain LF that the window marks ends it and it fits in `room`.
+    // Returns the line's length with its LF, or 0 (reading nothing) for any other line. A
+    // line of at most a window, where `room` has a window, is copied as a whole window: most
+    // lines come this way, at a handful of instructions each. fgets takes only those
+    // (`shortOnly`) and leaves the rest to readAnyLine.
+    template <bool shortOnly> std::size_t readMarkedLine(char* line, int room)
     {
         // `line` may alias the stream's fields: read them before the copy.
         const std::uint64_t ahead = marks;
         const std::size_t start = position;
-        if (ahead == 0 || room < static_cast<int>(WINDOW)) {
+        if (ahead == 0) {
             return 0;
         }
         const std::size_t end = windowStart + static_cast<std::size_t>(__builtin_ctzll(ahead));
-        if (buffer[end] != '\n') {
+        const std::size_t count = end + 1 - start;
+        if (buffer[end] != '\n' || static_cast<int>(count) > room) {
             return 0;
         }
-        std::memcpy(line, buffer + start, WINDOW);
+        if (count <= WINDOW && room >= static_cast<int>(WINDOW)) {
+            std::memcpy(line, buffer + start, WINDOW);
+        } else if (shortOnly) {
+            return 0;
+        } else {
+            copyRun(line, buffer + start, count);
+        }
         marks = ahead & (ahead - 1);
         position = end + 1;
-        return end + 1 - start;
+        return count;
     }
 
-    // fgets for the lines readMarkedLine does not take. Kept out of line, so that the
+    // fgets for the lines the short path does not take. Kept out of line, so that the
     // registers it needs are saved only for the lines that come here, with all it calls
     // inlined into it (flatten): the scan of a window is a call otherwise.
     [[gnu::noinline, gnu::flatten]] char* readAnyLine(char* line, int size)
     {
-        // A short line that runs past the window ends in the next one: scanned from the
-        // line's start, it is read from the marks after all. One already known to be half a
-        // window long is likely a long one, and the scan goes on from the window's end.
-        const std::size_t knownPlain = windowEnd > position ? windowEnd - position : 0;
-        if (marks == 0 && knownPlain < WINDOW / 2 && size > static_cast<int>(WINDOW) && fill()) {
-            scanWindow(position);
-            if (const std::size_t count = readMarkedLine(line, size - 1)) {
-                line[count] = '\0';
-                return line;
+        // Scan on to the window that ends the line, from the end of the last one: where the
+        // windows lie does not wait for where each line ends. Afresh from the line's start
+        // only where no window was scanned before it.
+        if (marks == 0 && fill()) {
+            if (position >= windowEnd) {
+                scanWindow(position);
+            }
+            while (marks == 0 && windowEnd < length &&
+                   windowEnd - position < static_cast<std::size_t>(size)) {
+                scanWindow(windowEnd);
             }
         }
-        const int count = readLineInRuns(line, size - 1);
+        int count = static_cast<int>(readMarkedLine<false>(line, size - 1));
+        if (count == 0) {
+            count = readLineInRuns(line, size - 1);
+        }
         // As in C, a read error fails the read even when some characters came before it.
         if (count == 0 || failed) {
             return nullptr;
@@ -241,7 +253,7 @@ bool isReadMode(const char* mode)
 
 char* fgets(char* buffer, int size, Stream* stream)
 {
-    if (const std::size_t count = stream->readMarkedLine(buffer, size - 1)) {
+    if (const std::size_t count = stream->readMarkedLine<true>(buffer, size - 1)) {
         buffer[count] = '\0';
         return buffer;
     }
