@@ -112,14 +112,40 @@ struct Stream {
         marks = available < WINDOW ? found & ((std::uint64_t{1} << available) - 1) : found;
     }
 
+    // Scans on from the last window (or from `position`, where that is past it) until a
+    // window marks a byte or the windows reach `limit`, which is no further than the bytes at
+    // hand. Where each window lies does not wait for where a line ends.
+    void scanTo(std::size_t limit)
+    {
+        if (position >= windowEnd) {
+            if (position >= limit) {
+                return;
+            }
+            scanWindow(position);
+        }
+        // Whole windows first, in a loop of their own; the fields are set once after it.
+        std::size_t next = windowEnd;
+        std::uint64_t found = marks;
+        while (found == 0 && next < limit && length - next >= WINDOW) {
+            found = lineBreakMask(buffer + next);
+            next += WINDOW;
+        }
+        if (next != windowEnd) {
+            windowStart = next - WINDOW;
+            windowEnd = next;
+            marks = found;
+        }
+        if (found == 0 && next < limit) {
+            scanWindow(next); // the last bytes at hand, short of a whole window
+        }
+    }
+
     // Where the run of plain bytes at `position` ends: at the next byte that needs a look,
-    // or at `limit` (no further than the bytes at hand) if that comes first. Scans on from
-    // the last window as far as it needs to.
+    // or at `limit` (no further than the bytes at hand) if that comes first.
     std::size_t plainRunEnd(std::size_t limit)
     {
-        for (std::size_t next = std::max(position, windowEnd); marks == 0 && next < limit;
-             next = windowEnd) {
-            scanWindow(next);
+        if (marks == 0) {
+            scanTo(limit);
         }
         if (marks == 0) {
             return limit;
@@ -165,17 +191,9 @@ struct Stream {
     // inlined into it (flatten): the scan of a window is a call otherwise.
     [[gnu::noinline, gnu::flatten]] char* readAnyLine(char* line, int size)
     {
-        // Scan on to the window that ends the line, from the end of the last one: where the
-        // windows lie does not wait for where each line ends. Afresh from the line's start
-        // only where no window was scanned before it.
+        // Scan on to the window that marks the line's end.
         if (marks == 0 && fill()) {
-            if (position >= windowEnd) {
-                scanWindow(position);
-            }
-            while (marks == 0 && windowEnd < length &&
-                   windowEnd - position < static_cast<std::size_t>(size)) {
-                scanWindow(windowEnd);
-            }
+            scanTo(std::min(length, position + static_cast<std::size_t>(size)));
         }
         int count = static_cast<int>(readMarkedLine<false>(line, size - 1));
         if (count == 0) {
