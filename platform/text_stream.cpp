@@ -191,8 +191,9 @@ struct Stream {
     // inlined into it (flatten): the scan of a window is a call otherwise.
     [[gnu::noinline, gnu::flatten]] char* readAnyLine(char* line, int size)
     {
-        // Scan on to the window that marks the line's end.
-        if (marks == 0 && fill()) {
+        // Scan on to the window that marks the line's end (reading nothing for a line with
+        // no room).
+        if (marks == 0 && size > 1 && fill()) {
             scanTo(std::min(length, position + static_cast<std::size_t>(size)));
         }
         int count = static_cast<int>(readMarkedLine<false>(line, size - 1));
