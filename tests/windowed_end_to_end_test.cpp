@@ -248,9 +248,12 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
         const char* name;
         std::vector<std::string> display;
         std::string program;
-        std::chrono::seconds within; // from the start to the terminal box
+        // From the start to the terminal box: under the time the program gives a display
+        // to answer (5 s), which a prompt fallback never waits out, and with room for a
+        // loaded machine to load Qt.
+        std::chrono::seconds within;
     } cases[] = {
-        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, QOTD_PATH, std::chrono::seconds(3)},
+        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, QOTD_PATH, std::chrono::seconds(4)},
         {"no such platform",
          {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=bogus"},
          QOTD_PATH,
@@ -258,12 +261,12 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
         {"refuses the client",
          {"DISPLAY=" + refusing.display(), "XAUTHORITY=/nonexistent"},
          QOTD_PATH,
-         std::chrono::seconds(3)},
+         std::chrono::seconds(4)},
         {"never answers", {"DISPLAY=" + neverAnswers.name()}, QOTD_PATH, std::chrono::seconds(9)},
         {"Wayland hangs up",
          {"WAYLAND_DISPLAY=" + waylandHangsUp.name(), inRuntime},
          QOTD_PATH,
-         std::chrono::seconds(3)},
+         std::chrono::seconds(4)},
         {"Wayland never answers",
          {"WAYLAND_DISPLAY=" + waylandHolds.name(), inRuntime},
          QOTD_PATH,
