@@ -14,13 +14,13 @@
 namespace platform {
 
 namespace {
+
 constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
-} // namespace
 
 // Copies `size` bytes and no more: in blocks, the last one overlapping those before it, and a
-// run shorter than a block byte by byte. Inline, this costs less than a call to memcpy for
+// run shorter than a block byte by byte. Inlined, this costs less than a call to memcpy for
 // the length of a line.
-inline void copyRun(char* to, const unsigned char* from, std::size_t size)
+void copyRun(char* to, const unsigned char* from, std::size_t size)
 {
     if (size < 16) {
         for (std::size_t k = 0; k < size; k++) {
@@ -37,6 +37,8 @@ inline void copyRun(char* to, const unsigned char* from, std::size_t size)
     }
     std::memcpy(to + size - 16, from + size - 16, 16);
 }
+
+} // namespace
 
 struct Stream {
     static constexpr std::size_t CAPACITY = 64 * 1024;
