@@ -158,11 +158,12 @@ struct Stream {
     // Leaves no window scanned, for new bytes in the buffer or none.
     void forgetWindow() { windowStart = windowEnd = marks = 0; }
 
-    // Reads the next line if a plain LF that the window marks ends it and it fits in `room`.
-    // Returns the line's length with its LF, or 0 (reading nothing) for any other line. A
-    // line of at most a window, where `room` has a window, is copied as a whole window: most
-    // lines come this way, at a handful of instructions each. fgets takes only those
-    // (`shortOnly`) and leaves the rest to readAnyLine.
+    // Reads the next line if the window marks its end, a plain LF or a CR LF (which reads as
+    // a LF), and the line fits in `room`. Returns the line's length with its LF, or 0
+    // (reading nothing) for any other line. A line of at most a window, where `room` has a
+    // window, is copied as a whole window: most lines come this way, at a handful of
+    // instructions each. fgets takes only those (`shortOnly`) and leaves the rest to
+    // readAnyLine.
     template <bool shortOnly> std::size_t readMarkedLine(char* line, int room)
     {
         // `line` may alias the stream's fields: read them before the copy.
@@ -171,9 +172,21 @@ struct Stream {
         if (ahead == 0) {
             return 0;
         }
-        const std::size_t end = windowStart + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        const auto first = static_cast<unsigned>(__builtin_ctzll(ahead));
+        const std::size_t end = windowStart + first;
+        std::uint64_t after = ahead & (ahead - 1);
+        std::size_t next = end + 1;
+        if (buffer[end] != '\n') {
+            // A CR LF needs the LF marked in this window too: the mark just after the CR's.
+            const bool lineFeedMarked = (after & (std::uint64_t{2} << first)) != 0;
+            if (buffer[end] != '\r' || !lineFeedMarked || buffer[end + 1] != '\n') {
+                return 0;
+            }
+            after &= after - 1;
+            next = end + 2;
+        }
         const std::size_t count = end + 1 - start;
-        if (buffer[end] != '\n' || static_cast<int>(count) > room) {
+        if (static_cast<int>(count) > room) {
             return 0;
         }
         if (count <= WINDOW && room >= static_cast<int>(WINDOW)) {
@@ -183,8 +196,9 @@ struct Stream {
         } else {
             copyRun(line, buffer + start, count);
         }
-        marks = ahead & (ahead - 1);
-        position = end + 1;
+        line[count - 1] = '\n';
+        marks = after;
+        position = next;
         return count;
     }
 

@@ -145,6 +145,14 @@ TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
     }
 }
 
+TEST(TextModeSource, CrEndingAReadIsNotJoinedToBytesLeftByAnEarlierRead)
+{
+    // The first read leaves a LF in the stream's buffer just past where the second, shorter
+    // read ends, in the file's last byte: a CR, which stays a CR.
+    EXPECT_EQ(readScripted("xxxxxxx\nabcdef\r", 8, false),
+              (std::vector<std::string>{"xxxxxxx\n", "abcdef\r"}));
+}
+
 TEST(TextModeSource, ReadErrorFailsTheLineItInterrupts)
 {
     EXPECT_EQ(readScripted("1\nab", 3, true), std::vector<std::string>{"1\n"});
