@@ -253,7 +253,8 @@ struct Stream {
                 continue;
             }
             if (c == '\r') {
-                // CR LF reads as LF; the LF's mark, if scanned, goes with it.
+                // CR LF reads as LF. The LF's mark, if scanned, goes with it: marks are kept
+                // only from `position` on, and readMarkedLine relies on that.
                 if (position < windowEnd) {
                     marks &= marks - 1;
                 }
