@@ -1,4 +1,5 @@
-// lineBreakMask with SSE2, which every x86-64 processor has: sixteen bytes in each step.
+// The window scans and copies with SSE2, which every x86-64 processor has: sixteen bytes in
+// each step.
 #include "line_break.h"
 
 #include <emmintrin.h>
@@ -6,6 +7,17 @@
 namespace platform {
 
 namespace {
+
+// Block `block` (sixteen bytes) of the window at `window`, and of `to`.
+__m128i load(const unsigned char* window, int block)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(window) + block);
+}
+
+void store(char* to, int block, __m128i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to) + block, bytes);
+}
 
 // Bit k for each LF, CR or Ctrl-Z among the sixteen bytes at `block`.
 std::uint64_t blockMask(const unsigned char* block)
@@ -26,6 +38,24 @@ std::uint64_t lineBreakMask(const unsigned char* window)
     static_assert(LINE_BREAK_WINDOW == 64, "four blocks of sixteen");
     return blockMask(window) | blockMask(window + 16) << 16 | blockMask(window + 32) << 32 |
            blockMask(window + 48) << 48;
+}
+
+void copyWindow(char* to, const unsigned char* window)
+{
+    store(to, 0, load(window, 0));
+    store(to, 1, load(window, 1));
+    store(to, 2, load(window, 2));
+    store(to, 3, load(window, 3));
+}
+
+bool hasControlByte(const unsigned char* window)
+{
+    // The least of the four blocks, byte by byte: at most Ctrl-Z where any of them is.
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(load(window, 0), load(window, 1)),
+                                       _mm_min_epu8(load(window, 2), load(window, 3)));
+    const __m128i atMostCtrlZ =
+        _mm_cmpeq_epi8(_mm_min_epu8(least, _mm_set1_epi8(static_cast<char>(CTRL_Z))), least);
+    return _mm_movemask_epi8(atMostCtrlZ) != 0;
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 // mode: CR LF reads as LF, any other CR is kept, Ctrl-Z ends the file, and a UTF-8
 // byte-order mark at the very start is skipped. The bytes that need a look (LF, CR, Ctrl-Z)
 // are marked a window of 64 bytes at a time (line_break): a short line is then found from
-// the marks alone and copied whole, and a longer one is copied in runs between the marks.
+// the marks alone and copied whole, a long one is copied a window at a time as each window
+// is checked, and any other is copied in runs between the marks.
 #include "text_stream.h"
 #include "line_break.h"
 
@@ -29,8 +30,8 @@ void copyRun(char* to, const unsigned char* from, std::size_t size)
         return;
     }
     std::size_t k = 0;
-    for (; k + 64 < size; k += 64) {
-        std::memcpy(to + k, from + k, 64);
+    for (; k + LINE_BREAK_WINDOW < size; k += LINE_BREAK_WINDOW) {
+        copyWindow(to + k, from + k);
     }
     for (; k + 16 < size; k += 16) {
         std::memcpy(to + k, from + k, 16);
@@ -159,12 +160,12 @@ struct Stream {
     void forgetWindow() { windowStart = windowEnd = marks = 0; }
 
     // Reads the next line if the window marks its end, a plain LF or a CR LF (which reads as
-    // a LF), and the line fits in `room`. Returns the line's length with its LF, or 0
-    // (reading nothing) for any other line. A line of at most a window, where `room` has a
-    // window, is copied as a whole window: most lines come this way, at a handful of
-    // instructions each. fgets takes only those (`shortOnly`) and leaves the rest to
-    // readAnyLine.
-    template <bool shortOnly> std::size_t readMarkedLine(char* line, int room)
+    // a LF), and the line fits in `room`; its first `copied` bytes are in `line` already.
+    // Returns the line's length with its LF, or 0 (reading nothing) for any other line. A
+    // line of at most a window, where `room` has a window, is copied as a whole window: most
+    // lines come this way, at a handful of instructions each. fgets takes only those
+    // (`shortOnly`) and leaves the rest to readAnyLine.
+    template <bool shortOnly> std::size_t readMarkedLine(char* line, int room, std::size_t copied)
     {
         // `line` may alias the stream's fields: read them before the copy.
         const std::uint64_t ahead = marks;
@@ -190,16 +191,51 @@ struct Stream {
             return 0;
         }
         if (count <= WINDOW && room >= static_cast<int>(WINDOW)) {
-            std::memcpy(line, buffer + start, WINDOW);
+            copyWindow(line, buffer + start);
         } else if (shortOnly) {
             return 0;
         } else {
-            copyRun(line, buffer + start, count);
+            copyRun(line + copied, buffer + start + copied, count - copied);
         }
         line[count - 1] = '\n';
         marks = after;
         position = next;
         return count;
+    }
+
+    // Reads the next line if it goes on past the window scanned last and ends in a LF or CR LF
+    // (which reads as a LF) in the whole windows after it, within `room`. A window that a
+    // quick check finds free of control bytes is copied straight away, so that most of a
+    // long line is read once, not once for the scan and again for the copy. Returns the
+    // line's length with its LF, or 0 (reading nothing) for any other line.
+    std::size_t readPastWindow(char* line, int room)
+    {
+        if (marks != 0 || room < static_cast<int>(WINDOW) || position >= length) {
+            return 0;
+        }
+        // `line` may alias the stream's fields: read them before the copies.
+        const std::size_t start = position;
+        const std::size_t available = length;
+        const auto roomBytes = static_cast<std::size_t>(room);
+        copyWindow(line, buffer + start); // the rest of the last window: no marks
+        for (std::size_t next = std::max(start, windowEnd); available - next >= WINDOW;
+             next += WINDOW) {
+            const unsigned char* window = buffer + next;
+            const std::size_t taken = next - start; // the line's bytes before this window
+            const std::uint64_t found = hasControlByte(window) ? lineBreakMask(window) : 0;
+            if (found == 0) {
+                if (taken + WINDOW > roomBytes) {
+                    return 0; // the line is longer than `room`
+                }
+                copyWindow(line + taken, window);
+                continue;
+            }
+            windowStart = next;
+            windowEnd = next + WINDOW;
+            marks = found;
+            return readMarkedLine<false>(line, room, taken);
+        }
+        return 0;
     }
 
     // fgets for the lines the short path does not take. Kept out of line, so that the
@@ -210,9 +246,13 @@ struct Stream {
         // Scan on to the window that marks the line's end (reading nothing for a line with
         // no room).
         if (marks == 0 && size > 1 && fill()) {
+            if (const std::size_t count = readPastWindow(line, size - 1)) {
+                line[count] = '\0';
+                return line;
+            }
             scanTo(std::min(length, position + static_cast<std::size_t>(size)));
         }
-        int count = static_cast<int>(readMarkedLine<false>(line, size - 1));
+        int count = static_cast<int>(readMarkedLine<false>(line, size - 1, 0));
         if (count == 0) {
             count = readLineInRuns(line, size - 1);
         }
@@ -289,7 +329,7 @@ bool isReadMode(const char* mode)
 
 char* fgets(char* buffer, int size, Stream* stream)
 {
-    if (const std::size_t count = stream->readMarkedLine<true>(buffer, size - 1)) {
+    if (const std::size_t count = stream->readMarkedLine<true>(buffer, size - 1, 0)) {
         buffer[count] = '\0';
         return buffer;
     }

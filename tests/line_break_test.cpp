@@ -1,5 +1,5 @@
 // The scan for the bytes that end or change a line (LF, CR, Ctrl-Z): every position in a
-// window, among bytes that are near misses.
+// window, among bytes that are near misses; the quick check for control bytes; the copy.
 #include "line_break.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,43 @@ TEST(LineBreakMask, MarksSeveralAtOnce)
         window[at] = "\n\r\x1A"[at % 3];
     }
     EXPECT_EQ(mask(window), 0xC001'8001'8001'8003U);
+}
+
+// Bytes above Ctrl-Z, some sharing its low bits, some just past it, some not ASCII.
+const std::string PLAIN_BLOCK("\x1B\x2A\x3A\x8A\x8D\x9A\x9D\xFF aZ~\x7F\x80\xC2\xA0", 16);
+const std::string PLAIN = PLAIN_BLOCK + PLAIN_BLOCK + PLAIN_BLOCK + PLAIN_BLOCK;
+
+bool hasControlByte(const std::string& window)
+{
+    EXPECT_EQ(window.size(), platform::LINE_BREAK_WINDOW);
+    return platform::hasControlByte(reinterpret_cast<const unsigned char*>(window.data()));
+}
+
+TEST(HasControlByte, PassesAWindowWithNoByteUpToCtrlZ)
+{
+    ASSERT_EQ(PLAIN.size(), platform::LINE_BREAK_WINDOW);
+    EXPECT_FALSE(hasControlByte(PLAIN));
+}
+
+TEST(HasControlByte, FindsAnyByteUpToCtrlZAnywhere)
+{
+    for (int control = 0; control <= platform::CTRL_Z; control++) {
+        for (std::size_t at = 0; at < platform::LINE_BREAK_WINDOW; at++) {
+            std::string window = PLAIN;
+            window[at] = static_cast<char>(control);
+            EXPECT_TRUE(hasControlByte(window)) << control << " at " << at;
+        }
+    }
+}
+
+TEST(CopyWindow, CopiesTheWholeWindow)
+{
+    std::string window = NEAR_MISSES;
+    window[0] = '\n';
+    window[63] = '\x1A';
+    std::string copy(platform::LINE_BREAK_WINDOW + 1, '?');
+    platform::copyWindow(copy.data(), reinterpret_cast<const unsigned char*>(window.data()));
+    EXPECT_EQ(copy, window + "?");
 }
 
 } // namespace

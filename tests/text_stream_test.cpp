@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Reading{"LongestWholeLineWithCrLf", A253 + "\r\n", {A253 + "\n"}},
                     Reading{"SplitLeavesBareLineFeed", A254 + "\n", {A254, "\n"}},
                     Reading{"SplitOf260", A254 + "bcdefg\nq\n", {A254, "bcdefg\n", "q\n"}},
-                    Reading{"TwoSplits", A254 + A254 + "z", {A254, A254, "z"}}),
+                    Reading{"TwoSplits", A254 + A254 + "z", {A254, A254, "z"}},
+                    // Found past the first window of a line that ends further on.
+                    Reading{"CtrlZInsideALongLine",
+                            std::string(70, 'a') + "\x1A" + std::string(130, 'b') + "\n" +
+                                std::string(60, 'c') + "\n",
+                            {std::string(70, 'a')}}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,13 +128,20 @@ TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
 {
     std::string bytes;
     std::vector<std::string> expected;
-    for (std::size_t length = 0; length <= 130; length++) {
+    for (std::size_t length = 0; length <= 300; length++) {
         std::string text(length, static_cast<char>('a' + length % 26));
         if (length % 3 == 2) {
             text[length / 3] = '\r'; // never last, where it would meet the LF
         }
+        if (length % 5 == 4) {
+            text[length / 2] = '\t'; // a control byte that ends nothing
+        }
         bytes += text + (length % 2 == 0 ? "\n" : "\r\n");
-        expected.push_back(text + "\n");
+        // A line longer than a read holds comes in pieces.
+        const std::string line = text + "\n";
+        for (std::size_t at = 0; at < line.size(); at += LINE_SIZE - 1) {
+            expected.push_back(line.substr(at, LINE_SIZE - 1));
+        }
     }
     // Short lines, then a last line without a line feed: its read is shorter than those
     // before it, which leave their line feeds behind it in the stream's buffer.
@@ -139,8 +151,9 @@ TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
     }
     bytes += "tail";
     expected.emplace_back("tail");
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{63},
-                                    std::size_t{64}, std::size_t{65}, bytes.size()}) {
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+          std::size_t{200}, std::size_t{1000}, bytes.size()}) {
         EXPECT_EQ(readScripted(bytes, chunk, false), expected) << "reads of " << chunk;
     }
 }
