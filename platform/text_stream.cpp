@@ -195,7 +195,10 @@ struct Stream {
         } else if (shortOnly) {
             return 0;
         } else {
-            copyRun(line + copied, buffer + start + copied, count - copied);
+            // From a little before `copied` where that makes a run of a whole block, which
+            // copies faster than a shorter run.
+            const std::size_t from = std::min(copied, count >= 16 ? count - 16 : 0);
+            copyRun(line + from, buffer + start + from, count - from);
         }
         line[count - 1] = '\n';
         marks = after;
