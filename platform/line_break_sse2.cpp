@@ -42,10 +42,14 @@ std::uint64_t lineBreakMask(const unsigned char* window)
 
 void copyWindow(char* to, const unsigned char* window)
 {
-    store(to, 0, load(window, 0));
-    store(to, 1, load(window, 1));
-    store(to, 2, load(window, 2));
-    store(to, 3, load(window, 3));
+    // All loads before any store: `to` may overlap the window, for all the compiler knows,
+    // and this way the loads of a check just before can serve.
+    const __m128i first = load(window, 0), second = load(window, 1), third = load(window, 2),
+                  fourth = load(window, 3);
+    store(to, 0, first);
+    store(to, 1, second);
+    store(to, 2, third);
+    store(to, 3, fourth);
 }
 
 bool hasControlByte(const unsigned char* window)
