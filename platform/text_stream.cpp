@@ -194,11 +194,12 @@ struct Stream {
             copyWindow(line, buffer + start);
         } else if (shortOnly) {
             return 0;
+        } else if (count >= WINDOW && count - copied <= WINDOW) {
+            // The rest, as the window that ends with the line: what it takes again of the
+            // bytes before `copied` is the same.
+            copyWindow(line + count - WINDOW, buffer + start + count - WINDOW);
         } else {
-            // From a little before `copied` where that makes a run of a whole block, which
-            // copies faster than a shorter run.
-            const std::size_t from = std::min(copied, count >= 16 ? count - 16 : 0);
-            copyRun(line + from, buffer + start + from, count - from);
+            copyRun(line, buffer + start, count);
         }
         line[count - 1] = '\n';
         marks = after;

@@ -1,5 +1,6 @@
 // Text-mode line reads: line ends, Ctrl-Z, the 254-character limit, the byte-order mark,
 // read errors, and the file-backed stream.
+#include "line_break.h"
 #include "memory_source.h"
 #include "temp_folder.h"
 #include "test.h"
@@ -155,6 +156,23 @@ TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
          {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{65},
           std::size_t{200}, std::size_t{1000}, bytes.size()}) {
         EXPECT_EQ(readScripted(bytes, chunk, false), expected) << "reads of " << chunk;
+    }
+}
+
+TEST(TextModeStream, LongLinesEndingAtEveryOffsetOfAWindow)
+{
+    // The first line sets where the windows after it lie; the second ends at every offset in
+    // one of them, several windows on, with LF or CR LF.
+    for (std::size_t lead = 0; lead < platform::LINE_BREAK_WINDOW; lead++) {
+        for (std::size_t length = 128; length < LINE_SIZE - 1; length++) {
+            const std::string first(lead, 'p');
+            std::string second(length, static_cast<char>('a' + length % 26));
+            second[length / 2] = static_cast<char>('A' + lead % 26);
+            const char* end = length % 2 == 0 ? "\n" : "\r\n";
+            EXPECT_EQ(readAll(first + "\n" + second + end + "q\n"),
+                      (std::vector<std::string>{first + "\n", second + "\n", "q\n"}))
+                << lead << " then " << length;
+        }
     }
 }
 
