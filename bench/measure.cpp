@@ -11,7 +11,8 @@
 // Output: one line per command, "LABEL<TAB>median ms<TAB>median peak KiB", and for windows
 // "<TAB>median ms to the first frame". Peak memory is that of the process, or for a window
 // the sum over the command's process group (a program may show its window from a process
-// of its own), read just before it is ended.
+// of its own), read just before it is ended. Commands run without address-space layout
+// randomisation, so that peak memory is the same from run to run.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +50,10 @@ pid_t start(const Command& command)
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // Every command runs without address-space layout randomisation. With it, one
+        // program's peak memory varies by a tenth from run to run, with where its mappings
+        // fall across pages, and that would hide whether memory grows with the file.
+        personality(ADDR_NO_RANDOMIZE);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
