@@ -207,14 +207,15 @@ struct Stream {
         return count;
     }
 
-    // Reads the next line if it goes on past the window scanned last and ends in a LF or CR LF
-    // (which reads as a LF) in the whole windows after it, within `room`. A window that a
-    // quick check finds free of control bytes is copied straight away, so that most of a
-    // long line is read once, not once for the scan and again for the copy. Returns the
-    // line's length with its LF, or 0 (reading nothing) for any other line.
+    // Reads the next line, which goes on past the window scanned last (that window has no
+    // marks left), if it ends in a LF or CR LF (which reads as a LF) in the whole windows
+    // after it, within `room`. A window that a quick check finds free of control bytes is
+    // copied straight away, so that most of a long line is read once, not once for the scan
+    // and again for the copy. Returns the line's length with its LF, or 0 (reading nothing)
+    // for any other line.
     std::size_t readPastWindow(char* line, int room)
     {
-        if (marks != 0 || room < static_cast<int>(WINDOW) || position >= length) {
+        if (room < static_cast<int>(WINDOW)) {
             return 0;
         }
         // `line` may alias the stream's fields: read them before the copies.
@@ -247,8 +248,8 @@ struct Stream {
     // inlined into it (flatten): the scan of a window is a call otherwise.
     [[gnu::noinline, gnu::flatten]] char* readAnyLine(char* line, int size)
     {
-        // Scan on to the window that marks the line's end (reading nothing for a line with
-        // no room).
+        // A line that goes on past the window is read window by window; any other from the
+        // window that marks its end, scanned on to (reading nothing for a line with no room).
         if (marks == 0 && size > 1 && fill()) {
             if (const std::size_t count = readPastWindow(line, size - 1)) {
                 line[count] = '\0';
