@@ -8,11 +8,12 @@
 //       and to the first frame drawn in it (the first moment the window shows more than one
 //       colour), watched on the root window of $DISPLAY; the program is then ended
 //
-// Output: one line per command, "LABEL<TAB>median ms<TAB>median peak KiB", and for windows
+// Output: one line per command, "LABEL<TAB>median ms<TAB>peak KiB", and for windows
 // "<TAB>median ms to the first frame". Peak memory is that of the process, or for a window
 // the sum over the command's process group (a program may show its window from a process
-// of its own), read just before it is ended. Commands run without address-space layout
-// randomisation, so that peak memory is the same from run to run.
+// of its own), read just before it is ended, in one more round run without address-space
+// layout randomisation: with it, one program's peak varies by a tenth from run to run, with
+// where its mappings fall across pages. Times come from the rounds with it, as users run.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -40,20 +41,22 @@ struct Command {
     std::vector<std::string> argv;
     std::vector<double> milliseconds;
     std::vector<double> firstFrameMilliseconds;
-    std::vector<long> peakKiB;
+    long peakKiB = 0; // from the round with a fixed layout
 };
+
+// Where a run's mappings go: at random, as for users, or the same every time.
+enum class Layout { random, fixed };
 
 using Clock = std::chrono::steady_clock;
 
-pid_t start(const Command& command)
+pid_t start(const Command& command, Layout layout)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
-        // Every command runs without address-space layout randomisation. With it, one
-        // program's peak memory varies by a tenth from run to run, with where its mappings
-        // fall across pages, and that would hide whether memory grows with the file.
-        personality(ADDR_NO_RANDOMIZE);
+        if (layout == Layout::fixed) {
+            personality(ADDR_NO_RANDOMIZE);
+        }
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
@@ -82,14 +85,17 @@ long reap(pid_t pid, const Command& command, bool killed)
     return usage.ru_maxrss;
 }
 
-void runToExit(Command& command)
+void runToExit(Command& command, Layout layout)
 {
     const auto begin = Clock::now();
-    const pid_t pid = start(command);
+    const pid_t pid = start(command, layout);
     const long peak = reap(pid, command, false);
+    if (layout == Layout::fixed) {
+        command.peakKiB = peak;
+        return;
+    }
     command.milliseconds.push_back(
         std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-    command.peakKiB.push_back(peak);
 }
 
 // The peak resident memory of every process in the group `group`, added up, in KiB.
@@ -156,11 +162,11 @@ double since(Clock::time_point begin)
     return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
 }
 
-void runToWindow(Command& command, Display* display, int damageEvent)
+void runToWindow(Command& command, Display* display, int damageEvent, Layout layout)
 {
     XSync(display, True); // forget the maps and drawing of earlier rounds
     const auto begin = Clock::now();
-    const pid_t pid = start(command);
+    const pid_t pid = start(command, layout);
     Window window = None;
     double mappedAt = 0;
     double drawnAt = 0;
@@ -190,9 +196,12 @@ void runToWindow(Command& command, Display* display, int damageEvent)
     if (drawnAt == 0) {
         std::fprintf(stderr, "%s: no window drawn within 20 s\n", command.label.c_str());
     }
+    if (layout == Layout::fixed) {
+        command.peakKiB = peak;
+        return;
+    }
     command.milliseconds.push_back(mappedAt > 0 ? mappedAt : 20000);
     command.firstFrameMilliseconds.push_back(drawnAt > 0 ? drawnAt : 20000);
-    command.peakKiB.push_back(peak);
 }
 
 template <typename T> T median(std::vector<T> values)
@@ -242,18 +251,20 @@ int main(int argc, char** argv)
         // Every drawing anywhere on the screen is reported, and checked against the window.
         XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
     }
-    for (int round = 0; round < runs; round++) {
+    // The timed rounds, then the round for memory.
+    for (int round = 0; round <= runs; round++) {
+        const Layout layout = round < runs ? Layout::random : Layout::fixed;
         for (auto& command : commands) {
             if (window) {
-                runToWindow(command, display, damageEvent);
+                runToWindow(command, display, damageEvent, layout);
             } else {
-                runToExit(command);
+                runToExit(command, layout);
             }
         }
     }
     for (const auto& command : commands) {
         std::printf("%s\t%.2f\t%ld", command.label.c_str(), median(command.milliseconds),
-                    median(command.peakKiB));
+                    command.peakKiB);
         if (window) {
             std::printf("\t%.2f", median(command.firstFrameMilliseconds));
         }
