@@ -49,7 +49,7 @@ fuzz-build: test-packages
 # Measures qotd against fortune, xmessage, zenity and kdialog into docs/BENCHMARKS.md.
 bench: build
 	@scripts/ensure-packages $(BENCH_PACKAGES)
-	bench/run 25
+	bench/run
 
 # Cross-builds $(WINDOWS_BUILD)/qotd.exe for 64-bit Windows with mingw-w64.
 windows:
