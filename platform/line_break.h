@@ -1,5 +1,5 @@
 // Finding the bytes that end or change a line in text mode (LF, CR, Ctrl-Z), a window of
-// bytes at a time.
+// bytes at a time, and copying such windows.
 #pragma once
 
 #include <cstddef>

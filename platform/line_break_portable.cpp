@@ -1,5 +1,5 @@
-// The window scans and copies for any processor: one byte at a time. The Windows build uses
-// them too, so that its tests cover this version.
+// The window scans for any processor, one byte at a time, and the window copy. The Windows
+// build uses them too, so that its tests cover this version.
 #include "line_break.h"
 
 #include <cstring>
