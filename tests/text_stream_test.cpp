@@ -121,10 +121,11 @@ TEST(TextModeSource, ShortReadsGiveTheSameLines)
     EXPECT_EQ(readScripted(bytes, 1, false), (std::vector<std::string>{"2\n", "ab\n", "cd\n"}));
 }
 
-// Lines of every length from 0 to 130, so that line ends fall on every byte of the
-// stream's scan windows and across their seams: LF and CR LF ends by turns, and a lone CR
-// inside every third line. Read whole and in reads of several sizes, some shorter than a
-// line, so that reads also end inside lines and inside CR LF.
+// Lines of every length from 0 to 300, so that line ends fall on every byte of the
+// stream's scan windows and across their seams, and the longest are split: LF and CR LF
+// ends by turns, a lone CR inside every third line and a tab inside every fifth. Read whole
+// and in reads of several sizes, some shorter than a line, so that reads also end inside
+// lines and inside CR LF.
 TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
 {
     std::string bytes;
