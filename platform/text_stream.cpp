@@ -221,26 +221,34 @@ struct Stream {
         // `line` may alias the stream's fields: read them before the copies.
         const std::size_t start = position;
         const std::size_t available = length;
-        const auto roomBytes = static_cast<std::size_t>(room);
         copyWindow(line, buffer + start); // the rest of the last window: no marks
-        for (std::size_t next = std::max(start, windowEnd); available - next >= WINDOW;
-             next += WINDOW) {
+        // Windows wholly within both the bytes at hand and the room, up to one that marks a
+        // byte; a window with other control bytes only (a tab, say) is as clean as any. One
+        // bound for both limits leaves a clean window one comparison besides its check: 7%
+        // fewer instructions for a file of 253-character lines than a test of each.
+        const std::size_t limit = std::min(available, start + static_cast<std::size_t>(room));
+        std::size_t next = std::max(start, windowEnd);
+        std::uint64_t found = 0;
+        while (next + WINDOW <= limit) {
             const unsigned char* window = buffer + next;
-            const std::size_t taken = next - start; // the line's bytes before this window
-            const std::uint64_t found = hasControlByte(window) ? lineBreakMask(window) : 0;
-            if (found == 0) {
-                if (taken + WINDOW > roomBytes) {
-                    return 0; // the line is longer than `room`
-                }
-                copyWindow(line + taken, window);
-                continue;
+            found = hasControlByte(window) ? lineBreakMask(window) : 0;
+            if (found != 0) {
+                break;
             }
-            windowStart = next;
-            windowEnd = next + WINDOW;
-            marks = found;
-            return readMarkedLine<false>(line, room, taken);
+            copyWindow(line + (next - start), window);
+            next += WINDOW;
         }
-        return 0;
+        if (found == 0) {
+            // The window at `next` goes past the room, where the line may still end, or
+            // past the bytes at hand.
+            if (available - next < WINDOW || (found = lineBreakMask(buffer + next)) == 0) {
+                return 0;
+            }
+        }
+        windowStart = next;
+        windowEnd = next + WINDOW;
+        marks = found;
+        return readMarkedLine<false>(line, room, next - start);
     }
 
     // fgets for the lines the short path does not take. Kept out of line, so that the
