@@ -224,7 +224,7 @@ struct Stream {
         copyWindow(line, buffer + start); // the rest of the last window: no marks
         // Windows wholly within both the bytes at hand and the room, up to one that marks a
         // byte; a window with other control bytes only (a tab, say) is as clean as any. One
-        // bound for both limits leaves a clean window one comparison besides its check: 7%
+        // bound for both limits leaves a clean window one comparison besides its check: 6%
         // fewer instructions for a file of 253-character lines than a test of each.
         const std::size_t limit = std::min(available, start + static_cast<std::size_t>(room));
         std::size_t next = std::max(start, windowEnd);
