@@ -1,5 +1,8 @@
-// Decoding of quote text for display: UTF-8 where it is well-formed, else Windows-1252.
+// Decoding of quote text for display (UTF-8 where it is well-formed, else Windows-1252), and
+// the lines a centring box draws.
 #include "display_text.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -99,6 +102,31 @@ std::string displayText(const char* text)
         s += length > 0 ? length : 1;
     }
     return out;
+}
+
+std::string drawnText(const std::string& text)
+{
+    // The final line feed ends the last line; it starts no empty one after it.
+    const std::size_t end = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    std::string drawn;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lineEnd = std::min(text.find('\n', start), end);
+        std::size_t first = start;
+        std::size_t last = lineEnd;
+        while (first < last && text[first] == ' ') {
+            first++;
+        }
+        while (last > first && text[last - 1] == ' ') {
+            last--;
+        }
+        drawn.append(text, first, last - first);
+        if (lineEnd == end) {
+            return drawn;
+        }
+        drawn += '\n';
+        start = lineEnd + 1;
+    }
 }
 
 } // namespace platform

@@ -1,20 +1,83 @@
 // The terminal box: what a message box shows, written as text where no window can be shown.
+#include "display_text.h"
 #include "message_box.h"
 #include "platform.h"
 
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
+namespace {
+
+// Whether `out` is a terminal that shows UTF-8, whose columns are then known.
+bool isUtf8Terminal(std::FILE* out)
+{
+    return isatty(fileno(out)) == 1 && std::setlocale(LC_CTYPE, "") != nullptr &&
+           std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The columns a terminal gives `line`, as wcwidth counts them: East Asian wide characters and
+// emoji two, combining marks none. The text is well-formed UTF-8 (displayText).
+int columns(const std::string& line)
+{
+    std::mbstate_t state{};
+    int width = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        wchar_t character = 0;
+        const std::size_t length = std::mbrtowc(&character, &line[at], line.size() - at, &state);
+        if (length == 0 || length > line.size() - at) {
+            break;
+        }
+        width += std::max(wcwidth(character), 0);
+        at += length;
+    }
+    return width;
+}
+
+// The drawn lines, each centred against the widest by its columns, as the window centres them
+// by their width in its font.
+std::string centredByColumns(const std::string& drawn)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start <= drawn.size(); start = end + 1) {
+        end = std::min(drawn.find('\n', start), drawn.size());
+        lines.push_back(drawn.substr(start, end - start));
+    }
+    std::vector<int> widths;
+    for (const std::string& line : lines) {
+        widths.push_back(columns(line));
+    }
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    std::string centred;
+    for (std::size_t k = 0; k < lines.size(); k++) {
+        centred += std::string(static_cast<std::size_t>((widest - widths[k]) / 2), ' ') +
+                   lines[k] + '\n';
+    }
+    return centred;
+}
+
+} // namespace
+
 void showTerminalBox(const char* text, const char* caption, unsigned style)
 {
-    std::string box = std::string(caption) + '\n' + text;
+    // Errors go where scripts expect them; a failed write is noticed at exit.
+    const bool error = (style & MB_ICONHAND) != 0;
+    std::FILE* out = error ? stderr : stdout;
+    // A quotation on a terminal is centred as the window centres it. Into a pipe or a file,
+    // or where columns are not known, the text stays as the program laid it out.
+    std::string box = std::string(caption) + '\n' +
+                      (!error && isUtf8Terminal(out) ? centredByColumns(drawnText(text)) : text);
     if (box.back() != '\n') {
         box += '\n';
     }
-    // Errors go where scripts expect them; a failed write is noticed at exit.
-    std::FILE* out = (style & MB_ICONHAND) != 0 ? stderr : stdout;
     std::fwrite(box.data(), 1, box.size(), out);
     std::fflush(out);
 }

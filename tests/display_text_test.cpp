@@ -1,4 +1,5 @@
-// Display decoding: UTF-8 kept, other bytes read as Windows-1252, controls replaced.
+// Display decoding (UTF-8 kept, other bytes read as Windows-1252, controls replaced) and the
+// drawn form of a text (padding and the final line feed dropped).
 #include "display_text.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +76,26 @@ INSTANTIATE_TEST_SUITE_P(Controls, DisplayText,
                                                   "1m\xC2\x85",
                                                   REPLACED "1m" REPLACED}),
                          caseName);
+
+TEST(DrawnText, PaddingAndTheFinalLineFeedAreNotDrawn)
+{
+    const struct {
+        const char* text;
+        const char* drawn;
+    } cases[] = {
+        {"Brevity is the soul of wit.\n\n    William Shakespeare\n",
+         "Brevity is the soul of wit.\n\nWilliam Shakespeare"},
+        {"      Short\n\nSomeone Longer   \n", "Short\n\nSomeone Longer"},
+        {"Two#lines\n\nQuotee", "Two#lines\n\nQuotee"}, // no final line feed to drop
+        {"   Broken\nquotation\n\n   Author\n\n", "Broken\nquotation\n\nAuthor\n"},
+        {"\tTabbed\t\n", "\tTabbed\t"}, // only spaces pad
+        {"    \n\nAuthor\n", "\n\nAuthor"},
+        {"\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::drawnText(c.text), c.drawn) << c.text;
+    }
+}
 
 } // namespace

@@ -77,27 +77,7 @@ QLabel* textLabel(MessageDialog& box)
 
 QString shownText(MessageDialog& box)
 {
-    return textLabel(box)->text().remove(QChar(0x200B)); // the break opportunities it adds
-}
-
-TEST(DrawnText, PaddingAndTheFinalLineFeedAreNotDrawn)
-{
-    const struct {
-        const char* text;
-        const char* drawn;
-    } cases[] = {
-        {"Brevity is the soul of wit.\n\n    William Shakespeare\n",
-         "Brevity is the soul of wit.\n\nWilliam Shakespeare"},
-        {"      Short\n\nSomeone Longer   \n", "Short\n\nSomeone Longer"},
-        {"Two#lines\n\nQuotee", "Two#lines\n\nQuotee"}, // no final line feed to drop
-        {"   Broken\nquotation\n\n   Author\n\n", "Broken\nquotation\n\nAuthor\n"},
-        {"\tTabbed\t\n", "\tTabbed\t"}, // only spaces pad
-        {"\n", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(platform::drawnText(c.text), c.drawn) << c.text;
-    }
+    return textLabel(box)->text().remove(QChar::LineSeparator); // where it wraps the text
 }
 
 TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)

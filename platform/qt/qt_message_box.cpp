@@ -1,154 +1,277 @@
-// The windowed message box as a Qt dialog: a quotation laid out as a quotation, centred line
-// by line in the desktop's own font, or an error beside the style's critical icon.
+// The windowed message box as a Qt dialog: a quotation set for reading, centred line by line
+// in the desktop's own font, or an error beside the style's critical icon.
 #include "qt_message_box.h"
+#include "display_text.h"
 #include "platform.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStringList>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
 namespace {
 
-// A run of characters without a space wider than the box would be cut off, since a label
-// wraps only between words. Zero-width spaces let it wrap inside such runs too, much as a
-// Windows message box breaks a word that does not fit; the text looks the same.
-QString breakableText(const QString& text)
-{
-    constexpr int LONGEST_RUN = 64;
-    QString breakable;
-    int run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > LONGEST_RUN) {
-            breakable += QChar(0x200B);
-            run = 1;
-        }
-        breakable += c;
-    }
-    return breakable;
-}
-
+// The longest line, in average characters of the font: typographic practice keeps a line of
+// reading text to 45 to 75 characters, 66 the ideal (Bringhurst, The Elements of Typographic
+// Style, 2.1.2). Counted in the font's own unit, it holds at any size, DPI and scale.
+constexpr qreal MEASURE_IN_CHARACTERS = 66;
 // Room the window manager's frame and title bar take around the box, kept free on the screen.
 constexpr int FRAME_ALLOWANCE = 48;
 // Room the title bar's buttons take beside the caption.
 constexpr int TITLE_BUTTONS_WIDTH = 160;
 
+// A paragraph set in lines: the text of each, and the width of the widest.
+struct Lines {
+    QStringList texts;
+    qreal width = 0;
+};
+
+// Sets `paragraph` in lines no wider than `width`, each as full as it can be: broken between
+// words, and a word longer than the line where the line is full. Qt's text layout breaks only
+// between grapheme clusters, so no character is ever cut in two.
+Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    Lines lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.texts.push_back(paragraph.mid(line.textStart(), line.textLength()));
+        lines.width = std::max(lines.width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    if (lines.texts.isEmpty()) {
+        lines.texts.push_back(paragraph); // an empty line is still a line
+    }
+    return lines;
+}
+
+// Sets `paragraph` in as few lines as `measure` allows, all of about the same length: the
+// narrowest width that keeps that number of lines, so that no short last line hangs under
+// full ones.
+Lines balancedLines(const QString& paragraph, const QFont& font, qreal measure)
+{
+    const Lines full = setInLines(paragraph, font, measure);
+    if (full.texts.size() < 2) {
+        return full;
+    }
+    int tooNarrow = 0;
+    int wideEnough = static_cast<int>(std::ceil(full.width));
+    while (wideEnough - tooNarrow > 1) {
+        const int width = (tooNarrow + wideEnough) / 2;
+        if (setInLines(paragraph, font, width).texts.size() > full.texts.size()) {
+            tooNarrow = width;
+        } else {
+            wideEnough = width;
+        }
+    }
+    return setInLines(paragraph, font, wideEnough);
+}
+
+// A message box is an alert to assistive technology, as the desktop's own message boxes are.
+QAccessibleInterface* alertInterface(const QString&, QObject* object)
+{
+    auto* dialog = dynamic_cast<MessageDialog*>(object);
+    return dialog == nullptr ? nullptr : new QAccessibleWidget(dialog, QAccessible::AlertMessage);
+}
+
 } // namespace
 
-QString drawnText(const QString& text)
-{
-    QStringList lines = text.split('\n');
-    if (lines.size() > 1 && lines.back().isEmpty()) {
-        lines.removeLast(); // the final line feed
-    }
-    for (QString& line : lines) {
-        qsizetype start = 0;
-        qsizetype end = line.size();
-        while (start < end && line[start] == ' ') {
-            start++;
-        }
-        while (end > start && line[end - 1] == ' ') {
-            end--;
-        }
-        line = line.mid(start, end - start);
-    }
-    return lines.join('\n');
-}
-
-QString copiedText(const QString& caption, const QString& drawn)
-{
-    const QString dashes(27, '-');
-    return QStringList{dashes, caption, dashes, drawn, dashes, QStringLiteral("OK"), dashes, ""}
-        .join('\n');
-}
-
 MessageDialog::MessageDialog(const QString& text, const QString& caption, unsigned style)
+    : drawn_(QString::fromStdString(drawnText(text.toStdString()))), message_(new QLabel),
+      ok_(nullptr), scroll_(nullptr)
 {
     const bool error = (style & MB_ICONHAND) != 0;
-    const QString drawn = drawnText(text);
+    QAccessible::installFactory(alertInterface); // once: Qt keeps each factory only once
     setWindowTitle(caption);
     setModal(true);
     setAccessibleName(caption);
-    setAccessibleDescription(drawn);
 
-    // A plain OK button: a standard one may fetch an icon from the desktop's icon theme,
-    // which takes longer than the rest of the box to come up.
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-
-    // A quotation is never markup: "<b>" or a link in it is shown as written.
-    auto* message = new QLabel(breakableText(drawn));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    message->setAlignment(error ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    message->setAccessibleName(drawn);
-
-    const QFontMetrics metrics(message->font());
+    // Widgets are added in reading order, which assistive technology follows: the icon, the
+    // text, then the button.
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // a message box is not resized
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
-    const int belowText = metrics.height() / 2; // sets the text apart from the button
-    layout->addSpacing(belowText);
-    layout->addWidget(buttons);
     int besideText = layout->contentsMargins().left() + layout->contentsMargins().right();
     if (error) {
         auto* icon = new QLabel;
         const int size = this->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
         icon->setPixmap(
             this->style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(size));
+        icon->setAccessibleName(QStringLiteral("Error"));
         row->addWidget(icon, 0, Qt::AlignTop);
         besideText += size + row->spacing();
     }
 
-    // As wide as its longest line, wrapping only a line wider than four fifths of the
-    // screen, and never narrower than the caption needs.
+    // A quotation is never markup: "<b>" or a link in it is shown as written. The label draws
+    // the lines it is given and wraps nothing itself; its keys and its focus stay with OK.
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(error ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->setFocusPolicy(Qt::NoFocus);
+    message_->setAccessibleName(drawn_); // read once, without the wrapping's line separators
+
+    // Each line the text holds is set on its own, in balanced lines no wider than the measure
+    // or four fifths of the screen; the box is as wide as the widest of them, and never
+    // narrower than the caption needs.
+    const QFont font = message_->font();
+    const QFontMetricsF metrics(font);
     const QRect screenArea = screen()->availableGeometry();
-    const int widest = std::max(screenArea.width() * 4 / 5 - besideText, 100);
-    const int natural =
-        metrics.boundingRect(QRect(0, 0, widest, 1 << 20), Qt::TextWordWrap, message->text())
-            .width();
-    const int forCaption = metrics.horizontalAdvance(caption) + TITLE_BUTTONS_WIDTH - besideText;
-    const int width = std::min(std::max(natural, forCaption), widest);
-    const int height = message->heightForWidth(width);
-    message->setFixedSize(width, height);
+    const qreal measure =
+        std::max(std::min(MEASURE_IN_CHARACTERS * metrics.averageCharWidth(),
+                          screenArea.width() * 4 / 5.0 - besideText),
+                 100.0);
+    QStringList paragraphs;
+    qreal widest = 0;
+    for (const QString& paragraph : drawn_.split('\n')) {
+        const Lines lines = balancedLines(paragraph, font, measure);
+        paragraphs.push_back(lines.texts.join(QChar::LineSeparator));
+        widest = std::max(widest, lines.width);
+    }
+    message_->setText(paragraphs.join('\n'));
+    const qreal forCaption = metrics.horizontalAdvance(caption) + TITLE_BUTTONS_WIDTH - besideText;
+    const int width = static_cast<int>(std::ceil(std::max(widest, forCaption)));
+    const int height = message_->sizeHint().height();
+    message_->setFixedSize(width, height);
+
+    auto* copy = new QAction(QStringLiteral("&Copy"), this);
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(copiedText()); });
+    auto* selectAll = new QAction(QStringLiteral("Select &All"), this);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this,
+            [this] { message_->setSelection(0, static_cast<int>(message_->text().size())); });
+    addActions({copy, selectAll});           // their keys work wherever the focus is,
+    message_->addActions({copy, selectAll}); // and the text's context menu offers them
+    message_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // A plain OK button: a standard one may fetch an icon from the desktop's icon theme,
+    // which takes longer than the rest of the box to come up.
+    auto* buttons = new QDialogButtonBox;
+    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok_->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    const int belowText = static_cast<int>(metrics.height()) / 2; // sets the text apart
 
     // A text too tall for the screen scrolls, so that OK stays on it.
     const int tallest = screenArea.height() - FRAME_ALLOWANCE - buttons->sizeHint().height() -
                         layout->contentsMargins().top() - layout->contentsMargins().bottom() -
                         2 * layout->spacing() - belowText;
     if (height > tallest) {
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFocusPolicy(Qt::NoFocus); // keys stay with OK; the wheel still scrolls
-        scroll->setWidget(message);
-        scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), tallest);
-        row->addWidget(scroll, 0, Qt::AlignHCenter);
+        scroll_ = new QScrollArea;
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setFocusPolicy(Qt::NoFocus); // keys stay with OK, which passes scrolling on
+        scroll_->setWidget(message_);
+        scroll_->setFixedSize(width + scroll_->verticalScrollBar()->sizeHint().width(), tallest);
+        row->addWidget(scroll_, 0, Qt::AlignHCenter);
     } else {
-        row->addWidget(message, 0, error ? Qt::AlignLeft : Qt::AlignHCenter);
+        row->addWidget(message_, 0, error ? Qt::AlignLeft : Qt::AlignHCenter);
     }
-    ok->setFocus();
+    layout->addSpacing(belowText);
+    layout->addWidget(buttons);
+    ok_->setFocus();
 
-    // Ctrl+C copies the whole box, as people expect of a message box.
-    new QShortcut(QKeySequence::Copy, this, [copied = copiedText(caption, drawn)] {
-        QGuiApplication::clipboard()->setText(copied);
-    });
+    // Keys reach the focused button first and then the box; clicks only matter on OK.
+    ok_->installEventFilter(this);
+    installEventFilter(this);
+}
+
+QString MessageDialog::copiedText() const
+{
+    if (!message_->hasSelectedText()) {
+        return drawn_;
+    }
+    // The selection marks the text's own line ends as paragraph separators.
+    return message_->selectedText()
+        .remove(QChar::LineSeparator)
+        .replace(QChar::ParagraphSeparator, '\n');
+}
+
+bool MessageDialog::guarding() const
+{
+    return !firstDrawn_.isValid() || firstDrawn_.elapsed() < GUARD_MS;
+}
+
+void MessageDialog::paintEvent(QPaintEvent* event)
+{
+    if (!firstDrawn_.isValid()) {
+        firstDrawn_.start(); // the box is on the screen from here
+    }
+    QDialog::paintEvent(event);
+}
+
+bool MessageDialog::scrollFromKey(int key)
+{
+    if (scroll_ == nullptr) {
+        return false;
+    }
+    static const struct {
+        int key;
+        QAbstractSlider::SliderAction action;
+    } scrollKeys[] = {
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto& scrollKey : scrollKeys) {
+        if (scrollKey.key == key) {
+            scroll_->verticalScrollBar()->triggerAction(scrollKey.action);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MessageDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // A key pressed while the box comes up, or one held since before (it repeats), was
+        // meant for another window.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (guarding() || key->isAutoRepeat()) {
+            return true;
+        }
+        keysDown_.insert(key->key());
+        return scrollFromKey(key->key());
+    }
+    case QEvent::KeyRelease: {
+        // Space clicks OK when it is released: only a key pressed on the box may do that.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->isAutoRepeat() || !keysDown_.remove(key->key());
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return watched == ok_ && guarding();
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

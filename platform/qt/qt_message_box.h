@@ -2,26 +2,48 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QString>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
 
 namespace platform {
 
-/// The text as the box draws it: each line without the spaces that pad it at either end
-/// (the window centres each line itself, in a proportional font), and without the final
-/// line feed.
-QString drawnText(const QString& text);
-
-/// What Ctrl+C copies, laid out as a Windows message box copies itself: dashed lines around
-/// the caption, the text and the button.
-QString copiedText(const QString& caption, const QString& drawn);
-
 /// A modal box with `text` as plain text under `caption`, the style's critical icon for
-/// MB_ICONHAND and none otherwise, and one OK button. A quotation is centred line by line;
-/// an error's text sits left-aligned beside its icon. Return, Space, Escape and closing the
-/// window all dismiss it; Ctrl+C copies it. A QApplication must exist.
+/// MB_ICONHAND and none otherwise, and one OK button. A quotation is set for reading: each
+/// line centred, wrapped at a comfortable measure into lines of about equal length; an
+/// error's text sits left-aligned beside its icon. The text can be selected and copied.
+/// Return, Enter, Space, Escape and closing the window dismiss it, except that keys and
+/// clicks on OK do nothing while it comes up (GUARD_MS). A QApplication must exist.
 class MessageDialog : public QDialog {
   public:
     MessageDialog(const QString& text, const QString& caption, unsigned style);
+
+    /// For how long after the box is first drawn keys and clicks on OK do nothing, so that
+    /// typing meant for another window does not dismiss it unread.
+    static constexpr int GUARD_MS = 500;
+
+    /// What Copy puts on the clipboard: the selected text, or with none the whole text as
+    /// drawn, in plain text.
+    QString copiedText() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool guarding() const;
+    bool scrollFromKey(int key);
+
+    QString drawn_;           // the text without its padding, as drawn
+    QLabel* message_;         // the text, with a line separator at each line it is wrapped to
+    QPushButton* ok_;         // the one button, which keeps the focus
+    QScrollArea* scroll_;     // around a text too tall for the screen, else null
+    QElapsedTimer firstDrawn_;
+    QSet<int> keysDown_; // keys pressed on the box after the guard, not yet released
 };
 
 } // namespace platform

@@ -9,15 +9,20 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMargins>
+#include <QScreen>
 #include <QString>
 #include <QWindow>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
 #include <type_traits>
 #include <unistd.h>
+#include <vector>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
@@ -25,6 +30,8 @@ namespace {
 
 using platform::isSet;
 
+// How often, 2 ms apart, the window manager is asked for the frame it draws around the box.
+constexpr int FRAME_EXTENTS_ATTEMPTS = 50;
 // How long a Wayland compositor may take to answer a round trip before it is passed over.
 constexpr std::chrono::milliseconds WAYLAND_ANSWER_TIME{2000};
 
@@ -204,6 +211,94 @@ class WindowWatch : public QObject {
     bool shown_ = false;
 };
 
+// The X11 atom named `name`.
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
+        nullptr);
+    const xcb_atom_t value = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
+    std::free(reply);
+    return value;
+}
+
+// The 32-bit values of `window`'s property `property` (atoms or cardinals).
+std::vector<uint32_t> property(xcb_connection_t* connection, xcb_window_t window,
+                               xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 1024),
+        nullptr);
+    std::vector<uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+// The frame an X11 window manager will draw around `window`, asked for before the window is
+// mapped (_NET_REQUEST_FRAME_EXTENTS); none where there is no window manager that tells.
+QMargins frameExtents(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const std::vector<uint32_t> supported =
+        property(connection, root, atom(connection, "_NET_SUPPORTED"));
+    if (std::find(supported.begin(), supported.end(), request) == supported.end()) {
+        return {};
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    for (int attempt = 0; attempt < FRAME_EXTENTS_ATTEMPTS; attempt++) {
+        const std::vector<uint32_t> frame = property(connection, window, extents);
+        if (frame.size() == 4) { // left, right, top, bottom
+            return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
+                            static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+        }
+        usleep(2000);
+    }
+    return {};
+}
+
+// Centres the box on its screen together with its frame, and never lets the frame start above
+// the screen's top. Qt would centre it by a guess at the frame; on Wayland the compositor
+// places windows itself.
+void centreWithFrame(QDialog& dialog)
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return;
+    }
+    const QMargins frame =
+        frameExtents(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
+    dialog.adjustSize();
+    const QRect area = dialog.screen()->availableGeometry();
+    QRect framed = QRect(QPoint(), dialog.size()).marginsAdded(frame);
+    framed.moveCenter(area.center());
+    framed.moveTop(std::max(framed.top(), area.top()));
+    dialog.setGeometry(framed.marginsRemoved(frame));
+}
+
+// The program's icon at every size the build renders it at (a folder each), for title bars,
+// task bars and switchers at any scale.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const QString& size : QDir(QStringLiteral(":/qotd/icons")).entryList()) {
+        icon.addFile(":/qotd/icons/" + size + "/qotd.png", QSize(size.toInt(), size.toInt()));
+    }
+    return icon;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int
@@ -227,9 +322,12 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     };
     auto* arguments = new Arguments;
     new QApplication(arguments->argc, arguments->argv);
-    QApplication::setWindowIcon(QIcon(":/qotd/qotd.ico"));
+    QApplication::setWindowIcon(windowIcon());
+    // On Wayland the compositor takes the icon from the desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     dialog.winId(); // creates the window, so that its events can be followed from the start
+    centreWithFrame(dialog);
     WindowWatch watch(dialog, reportFd);
     dialog.exec();
     return 1;
