@@ -58,8 +58,10 @@ std::string centredByColumns(const std::string& drawn)
     const int widest = *std::max_element(widths.begin(), widths.end());
     std::string centred;
     for (std::size_t k = 0; k < lines.size(); k++) {
-        centred += std::string(static_cast<std::size_t>((widest - widths[k]) / 2), ' ') +
-                   lines[k] + '\n';
+        if (!lines[k].empty()) {
+            centred.append(static_cast<std::size_t>((widest - widths[k]) / 2), ' ');
+        }
+        centred += lines[k] + '\n';
     }
     return centred;
 }

@@ -62,6 +62,25 @@ class XServer {
     std::string display_;
 };
 
+/// openbox managing the X server on `display`: it frames windows, and tells a client the frame
+/// it will draw, as a desktop's window manager does.
+class Openbox {
+  public:
+    explicit Openbox(const std::string& display)
+        : manager_({"openbox", "--sm-disable"}, {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + display}})
+    {
+        // openbox names itself on the root window once it manages the screen.
+        waitFor([&] {
+            return runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                              {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + display}})
+                       .out.find("window id") != std::string::npos;
+        });
+    }
+
+  private:
+    ChildProcess manager_;
+};
+
 /// An X server that admits only clients holding its cookie: any other is refused with a
 /// reason, which the server sends back.
 class RefusingXServer {

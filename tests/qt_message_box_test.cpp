@@ -1,5 +1,6 @@
-// The Qt message dialog in this process on Qt's offscreen platform (an 800×600 screen): a
-// timer finds the open modal box, looks at what it shows and dismisses it.
+// The Qt message dialog in this process on Qt's offscreen platform (a 1920×1080 screen unless
+// QOTD_TEST_SCREEN names another size): a timer finds the open modal box, looks at what it
+// shows and dismisses it.
 #include "platform.h"
 #include "qt_message_box.h"
 
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <functional>
 
@@ -23,16 +27,28 @@ namespace {
 using platform::MessageDialog;
 using Look = std::function<void(MessageDialog&)>;
 
-// Shows a box with `text`, and once it is up calls `look` and then `dismiss` on it. Fails the
-// test if no box came up, if it did not end, or if a window was left open.
-void showAndDismiss(const std::string& text, unsigned style, const Look& look, const Look& dismiss)
+// When a test looks at the box: as soon as it is up, or once keys and clicks reach it.
+enum class When { Up, PastGuard };
+
+// Shows a box with `text`, and once it is up (and, unless told, past its guard) calls `look`
+// and then `dismiss` on it. Fails the test if no box came up, if it did not end, or if a
+// window was left open.
+void showAndDismiss(const std::string& text, unsigned style, const Look& look, const Look& dismiss,
+                    When when = When::PastGuard)
 {
     bool found = false;
+    QElapsedTimer up;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // Keys reach the box, and its shortcuts work, once it is the active window.
         auto* box = dynamic_cast<MessageDialog*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isActiveWindow() || found) {
+            return;
+        }
+        if (!up.isValid()) {
+            up.start();
+        }
+        if (when == When::PastGuard && up.elapsed() <= MessageDialog::GUARD_MS) {
             return;
         }
         found = true;
@@ -75,9 +91,10 @@ QLabel* textLabel(MessageDialog& box)
     return nullptr;
 }
 
+// The text as the label shows it, each line the text is wrapped to ending at a line separator.
 QString shownText(MessageDialog& box)
 {
-    return textLabel(box)->text().remove(QChar::LineSeparator); // where it wraps the text
+    return textLabel(box)->text().remove(QChar::LineSeparator);
 }
 
 TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
@@ -95,10 +112,9 @@ TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
              EXPECT_EQ(ok->text(), "OK");
              EXPECT_TRUE(ok->isDefault());
              EXPECT_EQ(box.focusWidget(), ok);
-             // Assistive technology reads the caption and the text as it is drawn.
-             EXPECT_EQ(box.accessibleName(), "Caption");
-             EXPECT_EQ(box.accessibleDescription(),
-                       "Brevity is the soul of wit.\n\nWilliam Shakespeare");
+             // The text can be selected with the mouse, and never takes the focus from OK.
+             EXPECT_TRUE(textLabel(box)->textInteractionFlags() & Qt::TextSelectableByMouse);
+             EXPECT_EQ(textLabel(box)->focusPolicy(), Qt::NoFocus);
          });
 }
 
@@ -134,33 +150,50 @@ TEST(MessageDialog, MarkupIsShownLiterally)
     });
 }
 
-// The horizontal centre of the ink of each line of text drawn in `widget`, top to bottom.
-std::vector<double> lineCentres(QWidget& widget)
+// The ink of one line of text drawn in a widget: its leftmost and rightmost columns.
+struct Ink {
+    int left;
+    int right;
+    int width() const { return right - left + 1; }
+    double centre() const { return (left + right) / 2.0; }
+};
+
+// The ink of each line of text drawn in `widget`, top to bottom.
+std::vector<Ink> inkLines(QWidget& widget)
 {
     const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb background = image.pixel(0, 0);
-    std::vector<double> centres;
-    int left = image.width();
-    int right = -1;
+    std::vector<Ink> lines;
+    Ink line{image.width(), -1};
     for (int y = 0; y <= image.height(); y++) {
-        int rowLeft = image.width();
-        int rowRight = -1;
+        Ink row{image.width(), -1};
         for (int x = 0; y < image.height() && x < image.width(); x++) {
             if (qGray(image.pixel(x, y)) + 40 < qGray(background)) {
-                rowLeft = std::min(rowLeft, x);
-                rowRight = x;
+                row.left = std::min(row.left, x);
+                row.right = x;
             }
         }
-        if (rowRight >= 0) {
-            left = std::min(left, rowLeft);
-            right = std::max(right, rowRight);
-        } else if (right >= 0) { // the end of a line's band of ink
-            centres.push_back((left + right) / 2.0);
-            left = image.width();
-            right = -1;
+        if (row.right >= 0) {
+            line = {std::min(line.left, row.left), std::max(line.right, row.right)};
+        } else if (line.right >= 0) { // the end of a line's band of ink
+            lines.push_back(line);
+            line = {image.width(), -1};
         }
     }
-    return centres;
+    return lines;
+}
+
+// The widest a line of the quotation may be: 66 average characters of its font.
+double measure(QLabel& label)
+{
+    return 66 * QFontMetricsF(label.font()).averageCharWidth();
+}
+
+// Whether `label` is large enough to show all of its text.
+void expectUncut(QLabel& label)
+{
+    EXPECT_GE(label.width(), label.sizeHint().width());
+    EXPECT_GE(label.height(), label.sizeHint().height());
 }
 
 TEST(MessageDialog, EveryLineIsCentredAndNothingIsCut)
@@ -170,7 +203,7 @@ TEST(MessageDialog, EveryLineIsCentredAndNothingIsCut)
     const std::string longSaying =
         "The only way to do great work is to love what you do, and if you have not found it "
         "yet, keep looking and do not settle, because as with all matters of the heart you "
-        "will know when you find it, and like any great relationship it gets better and better.";
+        "will know when you find it, and like any great relationship, it gets better and better.";
     const std::string greekAuthor = "Παρμενίδης ὁ Ἐλεάτης"; // 39 bytes, 20 characters
     const struct {
         const char* name;
@@ -190,23 +223,150 @@ TEST(MessageDialog, EveryLineIsCentredAndNothingIsCut)
         SCOPED_TRACE(c.name);
         look(c.text, platform::MB_OK, [&](MessageDialog& box) {
             QLabel* label = textLabel(box);
-            const std::vector<double> centres = lineCentres(*label);
-            ASSERT_GE(centres.size(), 2U);
+            const std::vector<Ink> lines = inkLines(*label);
+            ASSERT_GE(lines.size(), 2U);
             if (c.lines > 0) {
-                EXPECT_EQ(centres.size(), static_cast<std::size_t>(c.lines));
+                EXPECT_EQ(lines.size(), static_cast<std::size_t>(c.lines));
             } else {
-                EXPECT_GE(centres.size(), 3U) << "the long quotation wraps";
+                EXPECT_GE(lines.size(), 3U) << "the long quotation wraps";
             }
-            for (const double centre : centres) {
-                EXPECT_NEAR(centre, centres.back(), 4.0); // each line centred on the author's
+            for (const Ink& line : lines) {
+                EXPECT_NEAR(line.centre(), lines.back().centre(), 4.0); // centred on the author
             }
             // The block is centred in the box, and the box fits the screen uncut.
             EXPECT_NEAR(label->geometry().center().x(), box.width() / 2.0, 2.0);
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            expectUncut(*label);
             EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
             EXPECT_LE(box.frameGeometry().height(), box.screen()->availableGeometry().height());
         });
     }
+}
+
+TEST(MessageDialog, AQuotationIsSetAtAReadableMeasureInBalancedLines)
+{
+    const std::string words252 =
+        "The only way to do great work is to love what you do, and if you have not found it "
+        "yet, keep looking and do not settle, because as with all matters of the heart you "
+        "will know when you find it, and like any great relationship, it gets better and better.";
+    const std::string words144 =
+        "Knowing yourself is the beginning of all wisdom, and the unexamined life is not worth "
+        "living; so begin with what you can learn, and go on today.";
+    const struct {
+        const char* name;
+        std::string saying;
+        std::size_t fewestLines; // of the saying
+        std::size_t mostLines;
+    } cases[] = {
+        {"252 characters", words252, 3, 5},
+        {"144 characters", words144, 2, 3},
+        {"short", "Know thyself.", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.saying.size() == 252 || c.saying.size() == 144 || c.fewestLines == 1);
+        look(c.saying + "\n\nSocrates\n", platform::MB_OK, [&](MessageDialog& box) {
+            QLabel* label = textLabel(box);
+            std::vector<Ink> lines = inkLines(*label);
+            ASSERT_GE(lines.size(), 2U);
+            lines.pop_back(); // the author's
+            EXPECT_GE(lines.size(), c.fewestLines);
+            EXPECT_LE(lines.size(), c.mostLines);
+            int narrowest = lines.front().width();
+            int widest = 0;
+            for (const Ink& line : lines) {
+                EXPECT_LE(line.width(), measure(*label));
+                narrowest = std::min(narrowest, line.width());
+                widest = std::max(widest, line.width());
+            }
+            EXPECT_LE(widest - narrowest, widest / 4) << "balanced lines";
+            if (c.fewestLines == 1) { // at its natural width, within the ink's own bearings
+                const QString saying = QString::fromStdString(c.saying);
+                EXPECT_NEAR(widest, QFontMetricsF(label->font()).horizontalAdvance(saying), 3.0);
+            }
+            expectUncut(*label);
+        });
+    }
+}
+
+TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
+{
+    const std::string word(250, 'q');
+    look(word + "\n\n" + word + "\n", platform::MB_OK, [&](MessageDialog& box) {
+        EXPECT_EQ(shownText(box).toStdString(), word + "\n\n" + word);
+        QLabel* label = textLabel(box);
+        const std::vector<Ink> lines = inkLines(*label);
+        ASSERT_GT(lines.size(), 3U);
+        const int full = lines.front().width();
+        EXPECT_GT(full, measure(*label) * 3 / 4) << "broken where the line is full";
+        const double letter = QFontMetricsF(label->font()).horizontalAdvance('q');
+        for (std::size_t k = 0; k + 1 < lines.size() / 2; k++) { // the first word's lines
+            EXPECT_LE(lines[k].width(), measure(*label));
+            EXPECT_NEAR(lines[k].width(), full, letter + 1) << "line " << k;
+        }
+        expectUncut(*label);
+    });
+}
+
+TEST(MessageDialog, LinesBreakOnlyBetweenCharactersAsReadersSeeThem)
+{
+    const auto repeated = [](const std::string& cluster, int count) {
+        std::string run;
+        for (int k = 0; k < count; k++) {
+            run += cluster;
+        }
+        return run;
+    };
+    const struct {
+        const char* name;
+        std::string run;
+    } cases[] = {
+        {"a and emoji", "a" + repeated("😀", 60)},                    // surrogate pairs
+        {"joined emoji", repeated("👩‍👩‍👧‍👦", 40)}, // with zero-width joiners
+        {"skin tones", repeated("👍🏽", 60)},                    // emoji with modifiers
+        {"combining marks", repeated("e\u0301", 120)}, // e and a combining acute accent
+        {"flags", repeated("🇬🇷", 60)},                 // regional indicator pairs
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look(c.run + "\n\nAuthor\n", platform::MB_OK, [&](MessageDialog& box) {
+            const QString shown = textLabel(box)->text();
+            QString text;
+            std::vector<qsizetype> breaks;
+            for (const QChar character : shown) {
+                if (character == QChar::LineSeparator) {
+                    breaks.push_back(text.size());
+                } else {
+                    text += character;
+                }
+            }
+            EXPECT_EQ(text.toStdString(), c.run + "\n\nAuthor");
+            ASSERT_FALSE(breaks.empty()) << "the run is wrapped";
+            QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+            for (const qsizetype at : breaks) {
+                clusters.setPosition(at);
+                EXPECT_TRUE(clusters.isAtBoundary()) << "a break inside a cluster at " << at;
+            }
+        });
+    }
+}
+
+TEST(MessageDialog, LinesBrokenWithHashStayBrokenThereAndWrapOnlyWhenLong)
+{
+    const std::string longLine =
+        "and whatever your labours and aspirations, in the noisy confusion of life, keep peace "
+        "in your soul; with all its sham, drudgery and broken dreams, it is still a beautiful "
+        "world";
+    const std::string text =
+        "Go placidly\namid the noise and haste,\n" + longLine + "\n\nMax Ehrmann\n";
+    look(text, platform::MB_OK, [&](MessageDialog& box) {
+        const QStringList paragraphs = textLabel(box)->text().split('\n');
+        ASSERT_EQ(paragraphs.size(), 5);
+        EXPECT_EQ(paragraphs[0], "Go placidly");
+        EXPECT_EQ(paragraphs[1], "amid the noise and haste,");
+        EXPECT_GT(paragraphs[2].count(QChar::LineSeparator), 0);
+        EXPECT_EQ(QString(paragraphs[2]).remove(QChar::LineSeparator).toStdString(), longLine);
+        EXPECT_EQ(paragraphs[4], "Max Ehrmann");
+    });
 }
 
 TEST(MessageDialog, TooTallATextScrollsAndOkStaysOnTheScreen)
@@ -225,35 +385,89 @@ TEST(MessageDialog, TooTallATextScrollsAndOkStaysOnTheScreen)
     });
 }
 
-TEST(MessageDialog, ARunWithoutSpacesWraps)
+// Presses `key` where the box's keys go: its focus widget.
+void press(MessageDialog& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    const std::string run(253, 'q');
-    look(run + "\n\n" + run + "\n", platform::MB_OK, [&](MessageDialog& box) {
-        EXPECT_EQ(shownText(box).toStdString(), run + "\n\n" + run);
-        EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
-        EXPECT_GT(lineCentres(*textLabel(box)).size(), 3U);
+    QTest::keyClick(box.focusWidget(), key, modifiers);
+}
+
+TEST(MessageDialog, TheTallBoxScrollsFromTheKeyboardWhileOkKeepsTheFocus)
+{
+    std::string pairs;
+    for (int k = 0; k < 254; k++) {
+        pairs += "a\n";
+    }
+    look(pairs, platform::MB_OK, [](MessageDialog& box) {
+        QScrollBar* bar = box.findChild<QScrollArea*>()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), bar->pageStep());
+        const struct {
+            Qt::Key key;
+            int value;
+        } steps[] = {
+            {Qt::Key_PageDown, bar->pageStep()},
+            {Qt::Key_Down, bar->pageStep() + bar->singleStep()},
+            {Qt::Key_Up, bar->pageStep()},
+            {Qt::Key_PageUp, 0},
+            {Qt::Key_End, bar->maximum()},
+            {Qt::Key_Home, 0},
+        };
+        for (const auto& step : steps) {
+            press(box, step.key);
+            EXPECT_EQ(bar->value(), step.value) << "after key " << step.key;
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_EQ(box.focusWidget(), box.findChild<QDialogButtonBox*>()->buttons().at(0));
+        }
     });
 }
 
-TEST(MessageDialog, CtrlCCopiesTheBoxAsAWindowsMessageBoxDoes)
+TEST(MessageDialog, CopyPutsTheSelectionOrElseTheWholeTextOnTheClipboard)
 {
-    const std::string dashes(27, '-');
-    showAndDismiss(
-        "   Short\n\nSomeone Longer\n", platform::MB_OK,
-        [](MessageDialog& box) {
-            QTest::keyClick(box.focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    const std::string text = "   Short\n\nSomeone Longer\n";
+    const std::string wrapped(300, 'w'); // one word the box wraps
+    const struct {
+        const char* name;
+        std::string text;
+        std::function<void(QLabel&)> select;
+        std::string copied;
+    } cases[] = {
+        {"nothing selected", text, [](QLabel&) {}, "Short\n\nSomeone Longer"},
+        {"a word", text, [](QLabel& label) { label.setSelection(0, 5); }, "Short"},
+        {"across lines", text, [](QLabel& label) { label.setSelection(2, 6); }, "ort\n\nS"},
+        {"across its wraps", wrapped + "\n\nW\n",
+         [](QLabel& label) { label.setSelection(0, static_cast<int>(label.text().indexOf('\n'))); },
+         wrapped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->clear();
+        look(c.text, platform::MB_OK, [&](MessageDialog& box) {
+            c.select(*textLabel(box));
+            press(box, Qt::Key_C, Qt::ControlModifier);
             EXPECT_TRUE(box.isVisible()) << "copying does not dismiss";
-        },
-        clickOk);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-              dashes + "\nCaption\n" + dashes + "\nShort\n\nSomeone Longer\n" + dashes + "\nOK\n" +
-                  dashes + "\n");
+            EXPECT_EQ(box.focusWidget(), box.findChild<QDialogButtonBox*>()->buttons().at(0));
+        });
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.copied);
+    }
 }
 
-// Presses `key` where the box's keys go: its focus widget.
-void press(MessageDialog& box, Qt::Key key)
+TEST(MessageDialog, TheTextsContextMenuOffersCopyAndSelectAll)
 {
-    QTest::keyClick(box.focusWidget(), key);
+    QApplication::clipboard()->clear();
+    look("Brevity is the soul of wit.\n\n    William Shakespeare\n", platform::MB_OK,
+         [](MessageDialog& box) {
+             QLabel* label = textLabel(box);
+             EXPECT_EQ(label->contextMenuPolicy(), Qt::ActionsContextMenu);
+             QStringList names;
+             for (QAction* action : label->actions()) {
+                 names.push_back(action->text().remove('&'));
+             }
+             ASSERT_EQ(names, QStringList({"Copy", "Select All"}));
+             label->actions()[1]->trigger();
+             EXPECT_EQ(label->selectedText().size(), label->text().size());
+             label->actions()[0]->trigger();
+         });
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "Brevity is the soul of wit.\n\nWilliam Shakespeare");
 }
 
 TEST(MessageDialog, ReturnSpaceEscapeAndClosingAllDismiss)
@@ -264,6 +478,7 @@ TEST(MessageDialog, ReturnSpaceEscapeAndClosingAllDismiss)
         {"Space", [](MessageDialog& box) { press(box, Qt::Key_Space); }},
         {"Escape", [](MessageDialog& box) { press(box, Qt::Key_Escape); }},
         {"Close", [](MessageDialog& box) { box.close(); }},
+        {"Click", clickOk},
     };
     for (const auto& [name, dismiss] : ways) {
         SCOPED_TRACE(name);
@@ -274,12 +489,75 @@ TEST(MessageDialog, ReturnSpaceEscapeAndClosingAllDismiss)
     }
 }
 
+// Sends `box`'s focus widget a key event of `type`, marked as a repeat when `repeat` is set.
+void sendKey(MessageDialog& box, QEvent::Type type, Qt::Key key, bool repeat)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "", repeat);
+    QApplication::sendEvent(box.focusWidget(), &event);
+}
+
+TEST(MessageDialog, KeysAndClicksWhileTheBoxComesUpDoNothing)
+{
+    const auto typedThrough = [](MessageDialog& box) {
+        QTest::mouseClick(box.findChild<QDialogButtonBox*>()->buttons().at(0), Qt::LeftButton);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+            press(box, key);
+        }
+        EXPECT_TRUE(box.isVisible()) << "dismissed while coming up";
+    };
+    // After the guard the same keys dismiss it, and closing the window always does.
+    const std::pair<const char*, Look> afterwards[] = {
+        {"Return later",
+         [](MessageDialog& box) {
+             QTest::qWait(MessageDialog::GUARD_MS);
+             press(box, Qt::Key_Return);
+         }},
+        {"Close at once", [](MessageDialog& box) { box.close(); }},
+    };
+    for (const auto& [name, dismiss] : afterwards) {
+        SCOPED_TRACE(name);
+        showAndDismiss("Well begun is half done.\n\nAristotle\n", platform::MB_OK, typedThrough,
+                       dismiss, When::Up);
+    }
+}
+
+TEST(MessageDialog, AKeyHeldSinceBeforeTheBoxCameUpDoesNothing)
+{
+    showAndDismiss(
+        "Well begun is half done.\n\nAristotle\n", platform::MB_OK,
+        [](MessageDialog& box) {
+            // Its repeats, and its release, which would click OK for Space.
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+                sendKey(box, QEvent::KeyPress, key, true);
+                sendKey(box, QEvent::KeyRelease, key, true);
+            }
+            sendKey(box, QEvent::KeyRelease, Qt::Key_Space, false);
+            EXPECT_TRUE(box.isVisible()) << "dismissed by a key held from before";
+        },
+        [](MessageDialog& box) {
+            sendKey(box, QEvent::KeyPress, Qt::Key_Space, false);
+            sendKey(box, QEvent::KeyRelease, Qt::Key_Space, false);
+        });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // These tests need no display: they always run on Qt's offscreen platform.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // These tests need no display: they always run on Qt's offscreen platform, with one screen
+    // of the size QOTD_TEST_SCREEN gives, WIDTHxHEIGHT.
+    const QStringList size =
+        qEnvironmentVariable("QOTD_TEST_SCREEN", QStringLiteral("1920x1080")).split('x');
+    QTemporaryFile screens;
+    if (size.size() != 2 || !screens.open()) {
+        return 2;
+    }
+    screens.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1,
+        "height": %2, "logicalDpi": 96}]})")
+                      .arg(size[0], size[1])
+                      .toUtf8());
+    screens.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -75,6 +79,36 @@ class WindowedX11 : public testing::Test {
         }
     }
 
+    // What xprop shows of `window`'s `property`, however long.
+    std::string xprop(const std::string& window, const std::string& property)
+    {
+        return runProcess({"xprop", "-len", "100000000", "-id", window, property},
+                          {"/", environment({"DISPLAY=" + x_.display()})})
+            .out;
+    }
+
+    // Where `window` is on the screen and its size, without its frame: X, Y, WIDTH, HEIGHT.
+    std::map<std::string, int> geometry(const std::string& window)
+    {
+        const std::pair<const char*, const char*> fields[] = {
+            {"Absolute upper-left X:", "X"},
+            {"Absolute upper-left Y:", "Y"},
+            {"Width:", "WIDTH"},
+            {"Height:", "HEIGHT"},
+        };
+        const std::string info =
+            runProcess({"xwininfo", "-id", window}, {"/", environment({"DISPLAY=" + x_.display()})})
+                .out;
+        std::map<std::string, int> values;
+        for (const auto& [label, name] : fields) {
+            const std::size_t at = info.find(label);
+            if (at != std::string::npos) {
+                values[name] = std::atoi(info.c_str() + at + std::strlen(label));
+            }
+        }
+        return values;
+    }
+
     ProcessOptions onDisplay(const TempFolder& folder, std::vector<std::string> extra = {})
     {
         extra.push_back("DISPLAY=" + x_.display());
@@ -110,25 +144,130 @@ TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(WindowedX11, CtrlCPutsTheBoxOnTheClipboard)
+TEST_F(WindowedX11, TypingAsTheBoxComesUpLeavesItOpen)
+{
+    // Someone typing in another window when the box comes up: the keys reach the box from the
+    // moment it is mapped, and its guard keeps Space and Return from dismissing it unread.
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+    std::string id;
+    ASSERT_TRUE(waitFor([&] {
+        id = xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"}).out;
+        return !id.empty();
+    }));
+    id = id.substr(0, id.find('\n'));
+    xdotool({"windowfocus", "--sync", id, "type", "--delay", "10", "ok, go\n"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
+    dismiss(qotd, "Quote of the Day!");
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+TEST_F(WindowedX11, CtrlCCopiesTheSelectionOrElseTheQuotation)
 {
     TempFolder folder;
     folder.write("quotes.lst", "1\n   Padded saying   \nQuotee\n");
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     const std::string id = window("Quote of the Day!");
-    const std::string dashes(27, '-');
-    const std::string expected = dashes + "\nQuote of the Day!\n" + dashes +
-                                 "\nPadded saying\n\nQuotee\n" + dashes + "\nOK\n" + dashes + "\n";
-    ProcessResult clipboard;
-    for (int tries = 0; tries < 50 && clipboard.out != expected; tries++) {
-        xdotool({"windowfocus", "--sync", id, "key", "ctrl+c"});
-        clipboard = runProcess({"xclip", "-o", "-selection", "clipboard"},
-                               {"/", environment({"DISPLAY=" + x_.display()})});
-    }
-    EXPECT_EQ(clipboard.out, expected);
-    EXPECT_FALSE(qotd.hasEnded()) << "copying does not dismiss";
+    // Presses Ctrl+C until the clipboard holds `expected`, and returns what it holds.
+    const auto copy = [&](const std::string& expected) {
+        ProcessResult clipboard;
+        for (int tries = 0; tries < 50 && clipboard.out != expected; tries++) {
+            xdotool({"windowfocus", "--sync", id, "key", "ctrl+c"});
+            clipboard = runProcess({"xclip", "-o", "-selection", "clipboard"},
+                                   {"/", environment({"DISPLAY=" + x_.display()})});
+        }
+        return clipboard.out;
+    };
+    EXPECT_EQ(copy("Padded saying\n\nQuotee"), "Padded saying\n\nQuotee");
+
+    // A drag across the box at the height of the first line selects that line.
+    const std::map<std::string, int> box = geometry(id);
+    const std::string y = std::to_string(box.at("Y") + 18);
+    xdotool({"mousemove", "--sync", std::to_string(box.at("X") + 15), y, "mousedown", "1",
+             "mousemove", "--sync", std::to_string(box.at("X") + box.at("WIDTH") - 15), y,
+             "mouseup", "1"});
+    EXPECT_EQ(copy("Padded saying"), "Padded saying");
+    EXPECT_FALSE(qotd.hasEnded()) << "selecting and copying do not dismiss";
     dismiss(qotd, "Quote of the Day!");
     EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(WindowedX11, PageDownScrollsATallBox)
+{
+    std::string saying = "first";
+    for (int k = 0; k < 100; k++) {
+        saying += "#line";
+    }
+    TempFolder folder;
+    folder.write("quotes.lst", "1\n" + saying + "\nlast\n");
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+    const std::string id = window("Quote of the Day!");
+    xdotool({"windowfocus", "--sync", id});
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // past the guard, fully drawn
+    const auto pixels = [&] {
+        return runProcess({"xwd", "-silent", "-id", id},
+                          {"/", environment({"DISPLAY=" + x_.display()})})
+            .out;
+    };
+    const std::string before = pixels();
+    xdotool({"windowfocus", "--sync", id, "key", "Next"});
+    EXPECT_TRUE(waitFor([&] { return pixels() != before; }, 100)) << "PageDown did not scroll";
+    EXPECT_FALSE(qotd.hasEnded());
+    dismiss(qotd, "Quote of the Day!");
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(WindowedX11, TheWindowCarriesTheIconAtEverySize)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+    const std::string id = window("Quote of the Day!");
+    const std::string icons = xprop(id, "_NET_WM_ICON");
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string side = std::to_string(size);
+        EXPECT_NE(icons.find("Icon (" + side + " x " + side + ")"), std::string::npos) << size;
+    }
+    dismiss(qotd, "Quote of the Day!");
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(WindowedX11, UnderAWindowManagerTheFramedBoxIsCentredOnTheScreen)
+{
+    const Openbox manager(x_.display());
+    std::string tall = "first";
+    for (int k = 0; k < 100; k++) {
+        tall += "#line";
+    }
+    for (const std::string& saying : {std::string("Know thyself."), tall}) {
+        SCOPED_TRACE(saying.substr(0, 13));
+        TempFolder folder;
+        folder.write("quotes.lst", "1\n" + saying + "\nSocrates\n");
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+        const std::string id = window("Quote of the Day!");
+        // The frame openbox drew: left, right, top, bottom.
+        int frame[4] = {};
+        ASSERT_TRUE(waitFor([&] {
+            const std::string extents = xprop(id, "_NET_FRAME_EXTENTS");
+            return std::sscanf(extents.c_str(), "%*[^=]= %d, %d, %d, %d", &frame[0], &frame[1],
+                               &frame[2], &frame[3]) == 4;
+        }));
+        const std::map<std::string, int> box = geometry(id);
+        const int left = box.at("X") - frame[0];
+        const int top = box.at("Y") - frame[2];
+        const int width = box.at("WIDTH") + frame[0] + frame[1];
+        const int height = box.at("HEIGHT") + frame[2] + frame[3];
+        EXPECT_NEAR(left + width / 2.0, 1024 / 2.0, 4.0);
+        EXPECT_NEAR(top + height / 2.0, 768 / 2.0, 4.0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + height, 768);
+        dismiss(qotd, "Quote of the Day!");
+        EXPECT_EQ(qotd.finish().exitCode, 0);
+    }
 }
 
 TEST_F(WindowedX11, WindowDestroyedByAnotherClientEndsAsIfClosed)
@@ -341,7 +480,7 @@ class WindowedWayland : public testing::Test {
     SwayCompositor sway_;
 };
 
-TEST_F(WindowedWayland, QuoteBoxIsAWindowDismissedWithReturn)
+TEST_F(WindowedWayland, QuoteBoxIsAWindowThatTypingCannotDismissButReturnLaterDoes)
 {
     // A virtual keyboard that is there before the box starts, so that the box has a
     // keyboard to take keys from; the keys are then typed on it by further wtype runs.
@@ -351,6 +490,10 @@ TEST_F(WindowedWayland, QuoteBoxIsAWindowDismissedWithReturn)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
     expectWindow("Quote of the Day!");
+    // Typing meant for another window, as the box comes up, leaves it open.
+    runProcess({"wtype", "-d", "10", "ok, go", "-k", "Return"}, onCompositor(folder));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
     for (int tries = 0; tries < 50 && !qotd.hasEnded(); tries++) {
         runProcess({"wtype", "-k", "Return"}, onCompositor(folder));
         waitFor([&] { return qotd.hasEnded(); }, 20);
@@ -358,6 +501,36 @@ TEST_F(WindowedWayland, QuoteBoxIsAWindowDismissedWithReturn)
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out + run.err, ""); // the window was the box
+}
+
+TEST_F(WindowedWayland, TheBoxIsCentredAndNamedAfterItsDesktopEntry)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
+    expectWindow("Quote of the Day!");
+    // The window's node in sway's tree: its rectangle (the window and its border; the title
+    // bar above it is the node's "deco_rect") comes before its name, its app_id after.
+    const std::string tree = sway_.swaymsg({"-t", "get_tree"}).out;
+    const std::size_t name = tree.find("\"name\": \"Quote of the Day!\"");
+    ASSERT_NE(name, std::string::npos);
+    const std::size_t rect = tree.rfind("\"rect\": {", name);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(tree.c_str() + rect,
+                          "\"rect\": { \"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d", &x, &y,
+                          &width, &height),
+              4);
+    EXPECT_NEAR(x + width / 2.0, 1024 / 2.0, 4.0);
+    EXPECT_NEAR(y + height / 2.0, 768 / 2.0, 4.0);
+    // The compositor finds the icon, at every size, through the desktop entry qotd.desktop.
+    const std::size_t appId = tree.find("\"app_id\"", name);
+    ASSERT_NE(appId, std::string::npos);
+    EXPECT_EQ(tree.substr(appId, 16), "\"app_id\": \"qotd\"");
+    EXPECT_EQ(sway_.swaymsg({"[title=\"^Quote of the Day!$\"] kill"}).exitCode, 0);
+    EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
 TEST_F(WindowedWayland, ErrorBoxClosedByTheCompositorEndsAsIfDismissed)

@@ -138,10 +138,9 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     const QFont font = message_->font();
     const QFontMetricsF metrics(font);
     const QRect screenArea = screen()->availableGeometry();
-    const qreal measure =
-        std::max(std::min(MEASURE_IN_CHARACTERS * metrics.averageCharWidth(),
-                          screenArea.width() * 4 / 5.0 - besideText),
-                 100.0);
+    const qreal measure = std::max(std::min(MEASURE_IN_CHARACTERS * metrics.averageCharWidth(),
+                                            screenArea.width() * 4 / 5.0 - besideText),
+                                   100.0);
     QStringList paragraphs;
     qreal widest = 0;
     for (const QString& paragraph : drawn_.split('\n')) {
@@ -253,18 +252,10 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         // A key pressed while the box comes up, or one held since before (it repeats), was
-        // meant for another window.
+        // meant for another window. (A key is released to no effect: Space clicks OK on its
+        // release only when its press reached OK.)
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (guarding() || key->isAutoRepeat()) {
-            return true;
-        }
-        keysDown_.insert(key->key());
-        return scrollFromKey(key->key());
-    }
-    case QEvent::KeyRelease: {
-        // Space clicks OK when it is released: only a key pressed on the box may do that.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        return key->isAutoRepeat() || !keysDown_.remove(key->key());
+        return guarding() || key->isAutoRepeat() || scrollFromKey(key->key());
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

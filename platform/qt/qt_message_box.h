@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QSet>
 #include <QString>
 
 class QLabel;
@@ -38,12 +37,11 @@ class MessageDialog : public QDialog {
     bool guarding() const;
     bool scrollFromKey(int key);
 
-    QString drawn_;           // the text without its padding, as drawn
-    QLabel* message_;         // the text, with a line separator at each line it is wrapped to
-    QPushButton* ok_;         // the one button, which keeps the focus
-    QScrollArea* scroll_;     // around a text too tall for the screen, else null
+    QString drawn_;       // the text without its padding, as drawn
+    QLabel* message_;     // the text, with a line separator at each line it is wrapped to
+    QPushButton* ok_;     // the one button, which keeps the focus
+    QScrollArea* scroll_; // around a text too tall for the screen, else null
     QElapsedTimer firstDrawn_;
-    QSet<int> keysDown_; // keys pressed on the box after the guard, not yet released
 };
 
 } // namespace platform
