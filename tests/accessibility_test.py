@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""The built qotd's boxes as a screen reader finds them over AT-SPI, under Xvfb: an alert, its
+text read once and before the button, the error icon named.
+
+Usage: dbus-run-session -- accessibility_test.py QOTD"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+QOTD = os.path.abspath(sys.argv[1])
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what)
+
+
+def start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        return server, ":" + numbers.readline().strip()
+
+
+def find_box(caption, seconds=20):
+    """The accessible of the top-level window named `caption` of the application qotd."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == "qotd":
+                for window in application:
+                    if window is not None and window.name == caption:
+                        return window
+        time.sleep(0.1)
+    return None
+
+
+def in_reading_order(accessible):
+    """The accessible and all beneath it, depth first, as a screen reader reads them."""
+    yield accessible
+    for child in accessible:
+        if child is not None:
+            yield from in_reading_order(child)
+
+
+def check_box(quotes, caption, text, icon):
+    with tempfile.TemporaryDirectory() as folder:
+        if quotes is not None:
+            with open(os.path.join(folder, "quotes.lst"), "w", encoding="utf-8") as file:
+                file.write(quotes)
+        environment = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        environment.pop("WAYLAND_DISPLAY", None)
+        program = subprocess.Popen([QOTD], cwd=folder, env=environment)
+        try:
+            box = find_box(caption)
+            check(box is not None, f"{caption}: no such window in the accessibility tree")
+            if box is None:
+                return
+            check(box.getRole() == pyatspi.ROLE_ALERT,
+                  f"{caption}: the role is {box.getRoleName()}, not alert")
+            nodes = list(in_reading_order(box))
+            spoken = [node.name for node in nodes] + [node.description for node in nodes]
+            check(spoken.count(text) == 1,
+                  f"{caption}: the text is exposed {spoken.count(text)} times, not once")
+            roles = [node.getRole() for node in nodes]
+            text_at = next((k for k, node in enumerate(nodes) if node.name == text), None)
+            button_at = roles.index(pyatspi.ROLE_PUSH_BUTTON) if pyatspi.ROLE_PUSH_BUTTON in roles \
+                else None
+            check(button_at is not None and nodes[button_at].name == "OK",
+                  f"{caption}: no OK button")
+            check(text_at is not None and button_at is not None and text_at < button_at,
+                  f"{caption}: the text does not come before the button")
+            images = [node.name for node in nodes if node.getRole() == pyatspi.ROLE_IMAGE]
+            check(images == ([icon] if icon else []), f"{caption}: the icons are named {images}")
+        finally:
+            program.kill()
+            program.wait()
+
+
+server, display = start_x_server()
+try:
+    # A quotation long enough to be wrapped: it is read as written, not as wrapped.
+    SAYING = ("The only way to do great work is to love what you do, and if you have not found it"
+              " yet, keep looking and do not settle.")
+    check_box(f"1\n{SAYING}\nSteve Jobs\n", "Quote of the Day!", f"{SAYING}\n\nSteve Jobs", None)
+    check_box(None, "Error!", "Could not open quotes.lst!", "Error")
+finally:
+    server.kill()
+    server.wait()
+sys.exit(1 if failures else 0)
