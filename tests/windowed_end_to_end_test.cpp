@@ -227,10 +227,14 @@ TEST_F(WindowedX11, TheWindowCarriesTheIconAtEverySize)
     folder.write("quotes.lst", QUOTES);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     const std::string id = window("Quote of the Day!");
-    const std::string icons = xprop(id, "_NET_WM_ICON");
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The title bar's size comes with the window, the others once it is drawn.
+    const auto hasIcon = [&](int size) {
         const std::string side = std::to_string(size);
-        EXPECT_NE(icons.find("Icon (" + side + " x " + side + ")"), std::string::npos) << size;
+        return xprop(id, "_NET_WM_ICON").find("Icon (" + side + " x " + side + ")") !=
+               std::string::npos;
+    };
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(waitFor([&] { return hasIcon(size); }, 200)) << size;
     }
     dismiss(qotd, "Quote of the Day!");
     EXPECT_EQ(qotd.finish().exitCode, 0);

@@ -88,6 +88,19 @@ Lines balancedLines(const QString& paragraph, const QFont& font, qreal measure)
     return setInLines(paragraph, font, wideEnough);
 }
 
+// Sets each line of `drawn` on its own in balanced lines no wider than `measure`: the label's
+// text, with a line separator where a line is wrapped, and the width of the widest line.
+Lines setForReading(const QString& drawn, const QFont& font, qreal measure)
+{
+    Lines set;
+    for (const QString& paragraph : drawn.split('\n')) {
+        const Lines lines = balancedLines(paragraph, font, measure);
+        set.texts.push_back(lines.texts.join(QChar::LineSeparator));
+        set.width = std::max(set.width, lines.width);
+    }
+    return set;
+}
+
 // A message box is an alert to assistive technology, as the desktop's own message boxes are.
 QAccessibleInterface* alertInterface(const QString&, QObject* object)
 {
@@ -102,7 +115,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
       ok_(nullptr), scroll_(nullptr)
 {
     const bool error = (style & MB_ICONHAND) != 0;
-    QAccessible::installFactory(alertInterface); // once: Qt keeps each factory only once
+    QAccessible::installFactory(alertInterface); // a factory installed again is kept once
     setWindowTitle(caption);
     setModal(true);
     setAccessibleName(caption);
@@ -132,39 +145,20 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     message_->setFocusPolicy(Qt::NoFocus);
     message_->setAccessibleName(drawn_); // read once, without the wrapping's line separators
 
-    // Each line the text holds is set on its own, in balanced lines no wider than the measure
-    // or four fifths of the screen; the box is as wide as the widest of them, and never
-    // narrower than the caption needs.
-    const QFont font = message_->font();
-    const QFontMetricsF metrics(font);
+    // A quotation wraps no wider than the measure or four fifths of the screen; the box is as
+    // wide as its widest line, and never narrower than the caption needs.
+    const QFontMetricsF metrics(message_->font());
     const QRect screenArea = screen()->availableGeometry();
     const qreal measure = std::max(std::min(MEASURE_IN_CHARACTERS * metrics.averageCharWidth(),
                                             screenArea.width() * 4 / 5.0 - besideText),
                                    100.0);
-    QStringList paragraphs;
-    qreal widest = 0;
-    for (const QString& paragraph : drawn_.split('\n')) {
-        const Lines lines = balancedLines(paragraph, font, measure);
-        paragraphs.push_back(lines.texts.join(QChar::LineSeparator));
-        widest = std::max(widest, lines.width);
-    }
-    message_->setText(paragraphs.join('\n'));
+    const Lines set = setForReading(drawn_, message_->font(), measure);
+    message_->setText(set.texts.join('\n'));
     const qreal forCaption = metrics.horizontalAdvance(caption) + TITLE_BUTTONS_WIDTH - besideText;
-    const int width = static_cast<int>(std::ceil(std::max(widest, forCaption)));
+    const int width = static_cast<int>(std::ceil(std::max(set.width, forCaption)));
     const int height = message_->sizeHint().height();
     message_->setFixedSize(width, height);
-
-    auto* copy = new QAction(QStringLiteral("&Copy"), this);
-    copy->setShortcut(QKeySequence::Copy);
-    connect(copy, &QAction::triggered, this,
-            [this] { QGuiApplication::clipboard()->setText(copiedText()); });
-    auto* selectAll = new QAction(QStringLiteral("Select &All"), this);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    connect(selectAll, &QAction::triggered, this,
-            [this] { message_->setSelection(0, static_cast<int>(message_->text().size())); });
-    addActions({copy, selectAll});           // their keys work wherever the focus is,
-    message_->addActions({copy, selectAll}); // and the text's context menu offers them
-    message_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    addCopyActions();
 
     // A plain OK button: a standard one may fetch an icon from the desktop's icon theme,
     // which takes longer than the rest of the box to come up.
@@ -196,6 +190,21 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     // Keys reach the focused button first and then the box; clicks only matter on OK.
     ok_->installEventFilter(this);
     installEventFilter(this);
+}
+
+void MessageDialog::addCopyActions()
+{
+    auto* copy = new QAction(QStringLiteral("&Copy"), this);
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(copiedText()); });
+    auto* selectAll = new QAction(QStringLiteral("Select &All"), this);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this,
+            [this] { message_->setSelection(0, static_cast<int>(message_->text().size())); });
+    addActions({copy, selectAll});           // their keys work wherever the focus is,
+    message_->addActions({copy, selectAll}); // and the text's context menu offers them
+    message_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 QString MessageDialog::copiedText() const

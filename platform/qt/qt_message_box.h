@@ -34,6 +34,7 @@ class MessageDialog : public QDialog {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void addCopyActions();
     bool guarding() const;
     bool scrollFromKey(int key);
 

@@ -12,10 +12,12 @@
 #include <QMargins>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -30,8 +32,10 @@ namespace {
 
 using platform::isSet;
 
-// How often, 2 ms apart, the window manager is asked for the frame it draws around the box.
-constexpr int FRAME_EXTENTS_ATTEMPTS = 50;
+// How often, 1 ms apart, the window manager is asked for the frame it draws around the box.
+constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
+// The size of the icon the window is shown with; every other size follows its first frame.
+constexpr int TITLE_BAR_ICON_SIZE = 32;
 // How long a Wayland compositor may take to answer a round trip before it is passed over.
 constexpr std::chrono::milliseconds WAYLAND_ANSWER_TIME{2000};
 
@@ -163,6 +167,19 @@ void keepSessionBusFromLaunching()
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 }
 
+// The program's icon at the sizes the build renders it at (a folder each) up to `largest`
+// pixels, for title bars, task bars and switchers at any scale.
+QIcon windowIcon(int largest)
+{
+    QIcon icon;
+    for (const QString& size : QDir(QStringLiteral(":/qotd/icons")).entryList()) {
+        if (size.toInt() <= largest) {
+            icon.addFile(":/qotd/icons/" + size + "/qotd.png", QSize(size.toInt(), size.toInt()));
+        }
+    }
+    return icon;
+}
+
 // Follows the box's window: reports when it is first on the screen, and dismisses the box
 // when another client destroys the window, as closing it would. (A window that is only
 // unmapped, when it is minimised, still exists.)
@@ -182,6 +199,7 @@ class WindowWatch : public QObject {
             if (!shown_) {
                 shown_ = true;
                 platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
+                QTimer::singleShot(0, [] { QApplication::setWindowIcon(windowIcon(INT_MAX)); });
             }
         } else if (shown_ && destroyedByAnotherClient()) {
             dialog_.reject();
@@ -264,7 +282,7 @@ QMargins frameExtents(xcb_connection_t* connection, xcb_window_t window)
             return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
                             static_cast<int>(frame[1]), static_cast<int>(frame[3]));
         }
-        usleep(2000);
+        usleep(1000);
     }
     return {};
 }
@@ -286,17 +304,6 @@ void centreWithFrame(QDialog& dialog)
     framed.moveCenter(area.center());
     framed.moveTop(std::max(framed.top(), area.top()));
     dialog.setGeometry(framed.marginsRemoved(frame));
-}
-
-// The program's icon at every size the build renders it at (a folder each), for title bars,
-// task bars and switchers at any scale.
-QIcon windowIcon()
-{
-    QIcon icon;
-    for (const QString& size : QDir(QStringLiteral(":/qotd/icons")).entryList()) {
-        icon.addFile(":/qotd/icons/" + size + "/qotd.png", QSize(size.toInt(), size.toInt()));
-    }
-    return icon;
 }
 
 } // namespace
@@ -322,7 +329,9 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     };
     auto* arguments = new Arguments;
     new QApplication(arguments->argc, arguments->argv);
-    QApplication::setWindowIcon(windowIcon());
+    // The title bar's size comes with the window; the larger ones, which take longer to
+    // decode and send than the rest of the box, once its first frame is up.
+    QApplication::setWindowIcon(windowIcon(TITLE_BAR_ICON_SIZE));
     // On Wayland the compositor takes the icon from the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
