@@ -59,8 +59,14 @@ start_xvfb
 qotd_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quote of the Day!$' | head -n1)
 check "extracted qotd opens its window" test -n "$window"
-icon=$(xprop -id "$window" _NET_WM_ICON | head -n 2)
-check "the window carries the 32x32 icon" grep -q 'Icon (32 x 32)' <<<"$icon"
+# The title bar's 32x32 comes with the window, the other sizes once it is drawn.
+for ((tries = 0; tries < 50; tries++)); do
+  icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u)
+  grep -q 'Icon (256 x 256)' <<<"$icon" && break
+  sleep 0.1
+done
+check "the window carries the icon at 32x32" grep -q 'Icon (32 x 32)' <<<"$icon"
+check "the window carries the icon at 256x256" grep -q 'Icon (256 x 256)' <<<"$icon"
 # A key pressed while the window is still being set up is lost: press until qotd has ended.
 for ((tries = 0; tries < 50; tries++)); do
   kill -0 "$qotd_pid" 2>/dev/null || break
