@@ -30,6 +30,21 @@ using Look = std::function<void(MessageDialog&)>;
 // When a test looks at the box: as soon as it is up, or once keys and clicks reach it.
 enum class When { Up, PastGuard };
 
+// A quotation of 252 characters, which the box wraps.
+const std::string LONG_SAYING =
+    "The only way to do great work is to love what you do, and if you have not found it yet, "
+    "keep looking and do not settle, because as with all matters of the heart you will know "
+    "when you find it, and like any great relationship, it gets better and better.";
+
+// A text of 254 lines, taller than the screen.
+const std::string TALL_TEXT = [] {
+    std::string lines;
+    for (int k = 0; k < 254; k++) {
+        lines += "a\n";
+    }
+    return lines;
+}();
+
 // Shows a box with `text`, and once it is up (and, unless told, past its guard) calls `look`
 // and then `dismiss` on it. Fails the test if no box came up, if it did not end, or if a
 // window was left open.
@@ -200,17 +215,13 @@ TEST(MessageDialog, EveryLineIsCentredAndNothingIsCut)
 {
     // Each text as the program lays it out: the shorter line padded by half the difference
     // in bytes, every "#" a line feed.
-    const std::string longSaying =
-        "The only way to do great work is to love what you do, and if you have not found it "
-        "yet, keep looking and do not settle, because as with all matters of the heart you "
-        "will know when you find it, and like any great relationship, it gets better and better.";
     const std::string greekAuthor = "Παρμενίδης ὁ Ἐλεάτης"; // 39 bytes, 20 characters
     const struct {
         const char* name;
         std::string text;
         int lines; // drawn lines of ink, the author's included
     } cases[] = {
-        {"long", longSaying + "\n\n" + std::string(118, ' ') + "Steve Jobs\n", 0},
+        {"long", LONG_SAYING + "\n\n" + std::string(118, ' ') + "Steve Jobs\n", 0},
         {"UTF-8", "Γνῶθι σεαυτόν.\n\n" + std::string(12, ' ') + greekAuthor + "\n", 2},
         {"#",
          "What lies behind us and what lies before us\nare tiny matters compared to what lies "
@@ -244,10 +255,6 @@ TEST(MessageDialog, EveryLineIsCentredAndNothingIsCut)
 
 TEST(MessageDialog, AQuotationIsSetAtAReadableMeasureInBalancedLines)
 {
-    const std::string words252 =
-        "The only way to do great work is to love what you do, and if you have not found it "
-        "yet, keep looking and do not settle, because as with all matters of the heart you "
-        "will know when you find it, and like any great relationship, it gets better and better.";
     const std::string words144 =
         "Knowing yourself is the beginning of all wisdom, and the unexamined life is not worth "
         "living; so begin with what you can learn, and go on today.";
@@ -257,7 +264,7 @@ TEST(MessageDialog, AQuotationIsSetAtAReadableMeasureInBalancedLines)
         std::size_t fewestLines; // of the saying
         std::size_t mostLines;
     } cases[] = {
-        {"252 characters", words252, 3, 5},
+        {"252 characters", LONG_SAYING, 3, 5},
         {"144 characters", words144, 2, 3},
         {"short", "Know thyself.", 1, 1},
     };
@@ -371,11 +378,7 @@ TEST(MessageDialog, LinesBrokenWithHashStayBrokenThereAndWrapOnlyWhenLong)
 
 TEST(MessageDialog, TooTallATextScrollsAndOkStaysOnTheScreen)
 {
-    std::string pairs;
-    for (int k = 0; k < 254; k++) {
-        pairs += "a\n";
-    }
-    look(pairs, platform::MB_OK, [](MessageDialog& box) {
+    look(TALL_TEXT, platform::MB_OK, [](MessageDialog& box) {
         const QRect screen = box.screen()->availableGeometry();
         EXPECT_LE(box.frameGeometry().height(), screen.height());
         ASSERT_NE(box.findChild<QScrollArea*>(), nullptr);
@@ -393,11 +396,7 @@ void press(MessageDialog& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 
 TEST(MessageDialog, TheTallBoxScrollsFromTheKeyboardWhileOkKeepsTheFocus)
 {
-    std::string pairs;
-    for (int k = 0; k < 254; k++) {
-        pairs += "a\n";
-    }
-    look(pairs, platform::MB_OK, [](MessageDialog& box) {
+    look(TALL_TEXT, platform::MB_OK, [](MessageDialog& box) {
         QScrollBar* bar = box.findChild<QScrollArea*>()->verticalScrollBar();
         ASSERT_GT(bar->maximum(), bar->pageStep());
         const struct {

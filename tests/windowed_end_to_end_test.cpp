@@ -20,6 +20,14 @@ namespace {
 using std::chrono::steady_clock;
 
 const std::string QUOTES = quoteFile(2, 2);
+// A saying broken with "#" into more lines than the screen holds.
+const std::string TALL_SAYING = [] {
+    std::string saying = "first";
+    for (int k = 0; k < 100; k++) {
+        saying += "#line";
+    }
+    return saying;
+}();
 // The environment of a run, with `extra`. Runs that start Qt leave the clock alone; the ones
 // that compare output pin it, and a pinned clock must leave Qt's timers running.
 std::vector<std::string> environment(std::vector<std::string> extra = {})
@@ -198,12 +206,8 @@ TEST_F(WindowedX11, CtrlCCopiesTheSelectionOrElseTheQuotation)
 
 TEST_F(WindowedX11, PageDownScrollsATallBox)
 {
-    std::string saying = "first";
-    for (int k = 0; k < 100; k++) {
-        saying += "#line";
-    }
     TempFolder folder;
-    folder.write("quotes.lst", "1\n" + saying + "\nlast\n");
+    folder.write("quotes.lst", "1\n" + TALL_SAYING + "\nlast\n");
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     const std::string id = window("Quote of the Day!");
     xdotool({"windowfocus", "--sync", id});
@@ -243,11 +247,7 @@ TEST_F(WindowedX11, TheWindowCarriesTheIconAtEverySize)
 TEST_F(WindowedX11, UnderAWindowManagerTheFramedBoxIsCentredOnTheScreen)
 {
     const Openbox manager(x_.display());
-    std::string tall = "first";
-    for (int k = 0; k < 100; k++) {
-        tall += "#line";
-    }
-    for (const std::string& saying : {std::string("Know thyself."), tall}) {
+    for (const std::string& saying : {std::string("Know thyself."), TALL_SAYING}) {
         SCOPED_TRACE(saying.substr(0, 13));
         TempFolder folder;
         folder.write("quotes.lst", "1\n" + saying + "\nSocrates\n");
