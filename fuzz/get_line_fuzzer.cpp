@@ -57,7 +57,9 @@ std::size_t sequenceLength(const unsigned char* s, std::size_t left)
 // What a box shows is well-formed UTF-8 without control characters but LF and tab.
 void requireSafeToShow(const char* text)
 {
-    const std::string shown = platform::displayText(text);
+    std::string shown(platform::displayTextSize(std::strlen(text)), '\0');
+    platform::displayText(text, shown.data(), shown.size());
+    shown.resize(std::strlen(shown.c_str()));
     const auto* s = reinterpret_cast<const unsigned char*>(shown.data());
     for (std::size_t at = 0; at < shown.size();) {
         const std::size_t length = sequenceLength(s + at, shown.size() - at);

@@ -3,6 +3,7 @@
 #include "display_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -69,39 +70,52 @@ bool isControl(char32_t code)
     return (code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7F && code <= 0x9F);
 }
 
-void appendUtf8(std::string& out, char32_t code)
+// Writes `code` as UTF-8 to `out`; returns how many bytes that takes, 1 to 4.
+int encodeUtf8(char32_t code, char out[4])
 {
     if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        out[0] = static_cast<char>(code);
+        return 1;
     }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (code >> 12));
+        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (code >> 18));
+    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code & 0x3F));
+    return 4;
 }
 
 } // namespace
 
-std::string displayText(const char* text)
+void displayText(const char* text, char* out, std::size_t room)
 {
-    std::string out;
     // Reading stops at the terminating NUL: a continuation byte is never 0, so no sequence
     // check looks past it.
+    std::size_t written = 0;
     for (auto s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
         const int length = wellFormedLength(s);
         const char32_t code = length > 0 ? decodeUtf8(s, length) : windows1252(*s);
-        appendUtf8(out, isControl(code) ? REPLACEMENT : code);
+        char encoded[4];
+        const auto size =
+            static_cast<std::size_t>(encodeUtf8(isControl(code) ? REPLACEMENT : code, encoded));
+        if (written + size >= room) {
+            break; // no room for it and the terminating NUL
+        }
+        std::memcpy(out + written, encoded, size);
+        written += size;
         s += length > 0 ? length : 1;
     }
-    return out;
+    out[written] = '\0';
 }
 
 std::string drawnText(const std::string& text)

@@ -2,14 +2,26 @@
 // draws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
 
-/// Well-formed UTF-8 stays as it is; every other byte is read as Windows-1252. Control
+/// The room displayText needs for the whole of a text of `length` bytes: each byte decodes
+/// to at most three (a sequence of k bytes to a character of at most k, a lone byte to one of
+/// at most three), and the terminating NUL.
+constexpr std::size_t displayTextSize(std::size_t length)
+{
+    return 3 * length + 1;
+}
+
+/// Writes `text` to `out` as it is shown, at most `room` bytes with the terminating NUL:
+/// well-formed UTF-8 stays as it is, and every other byte is read as Windows-1252. Control
 /// characters other than line feed and tab become U+FFFD, so a text can never reach a
-/// terminal or a window as escape sequences. The result is well-formed UTF-8.
-std::string displayText(const char* text);
+/// terminal or a window as escape sequences. The result is well-formed UTF-8: where a
+/// character does not fit, it ends before it. It takes no memory of its own, so that a box
+/// can be shown when none is left.
+void displayText(const char* text, char* out, std::size_t room);
 
 /// The text as a box that centres each line itself draws it: each line without the spaces
 /// that pad it at either end (the layout pads by bytes, which a proportional font or a

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 namespace platform {
@@ -42,7 +43,12 @@ Stream* fopen(const char* name, const char* mode)
     if (fd < 0) {
         return nullptr;
     }
-    return openStream(std::make_unique<FileSource>(fd));
+    std::unique_ptr<ByteSource> source(new (std::nothrow) FileSource(fd));
+    if (source == nullptr) {
+        close(fd); // no memory for the stream: not opened, as with the C library's fopen
+        return nullptr;
+    }
+    return openStream(std::move(source));
 }
 
 } // namespace platform

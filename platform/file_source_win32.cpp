@@ -1,6 +1,8 @@
 // fopen for the quote stream on Windows: the file's bytes through ReadFile.
 #include "text_stream.h"
 
+#include <new>
+
 #include <windows.h>
 
 namespace platform {
@@ -40,7 +42,12 @@ Stream* fopen(const char* name, const char* mode)
     if (file == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    return openStream(std::make_unique<FileSource>(file));
+    std::unique_ptr<ByteSource> source(new (std::nothrow) FileSource(file));
+    if (source == nullptr) {
+        CloseHandle(file); // no memory for the stream: not opened, as with the C library's fopen
+        return nullptr;
+    }
+    return openStream(std::move(source));
 }
 
 } // namespace platform

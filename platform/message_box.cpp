@@ -9,7 +9,9 @@ namespace platform {
 
 namespace {
 MessageBoxBackend installedBackend;
-}
+// Room for the text of any box the program shows: a line buffer's 254 characters, decoded.
+constexpr std::size_t BOX_TEXT_ROOM = displayTextSize(254);
+} // namespace
 
 void setMessageBoxBackend(MessageBoxBackend backend)
 {
@@ -22,8 +24,12 @@ int MessageBox(Handle, const char* text, const char* caption, unsigned style)
         installedBackend(text, caption, style);
     } else {
         // Decoded once here, so that a window and the terminal box it falls back to show the
-        // same text.
-        showPlatformBox(displayText(text).c_str(), displayText(caption).c_str(), style);
+        // same text, and on the stack, so that a box comes even when no memory is left.
+        char shownText[BOX_TEXT_ROOM];
+        char shownCaption[BOX_TEXT_ROOM];
+        displayText(text, shownText, sizeof shownText);
+        displayText(caption, shownCaption, sizeof shownCaption);
+        showPlatformBox(shownText, shownCaption, style);
     }
     return 1; // the OK button, the only one there is
 }

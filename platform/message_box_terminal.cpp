@@ -66,22 +66,34 @@ std::string centredByColumns(const std::string& drawn)
     return centred;
 }
 
+// Writes the caption on a line of its own, then the text, ending in a line feed.
+void writeBox(std::FILE* out, const char* caption, const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    std::fputs(caption, out);
+    std::fputc('\n', out);
+    std::fwrite(text, 1, length, out);
+    if (length > 0 && text[length - 1] != '\n') {
+        std::fputc('\n', out);
+    }
+    std::fflush(out); // a failed write is noticed at exit
+}
+
 } // namespace
 
 void showTerminalBox(const char* text, const char* caption, unsigned style)
 {
-    // Errors go where scripts expect them; a failed write is noticed at exit.
+    // Errors go where scripts expect them.
     const bool error = (style & MB_ICONHAND) != 0;
     std::FILE* out = error ? stderr : stdout;
     // A quotation on a terminal is centred as the window centres it. Into a pipe or a file,
-    // or where columns are not known, the text stays as the program laid it out.
-    std::string box = std::string(caption) + '\n' +
-                      (!error && isUtf8Terminal(out) ? centredByColumns(drawnText(text)) : text);
-    if (box.back() != '\n') {
-        box += '\n';
+    // or where columns are not known, the text is written as the program laid it out, and
+    // with no memory of its own, so that a box comes even when none is left.
+    if (!error && isUtf8Terminal(out)) {
+        writeBox(out, caption, centredByColumns(drawnText(text)).c_str());
+    } else {
+        writeBox(out, caption, text);
     }
-    std::fwrite(box.data(), 1, box.size(), out);
-    std::fflush(out);
 }
 
 } // namespace platform

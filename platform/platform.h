@@ -49,7 +49,8 @@ void srand(unsigned seed);
 /// The next pseudo-random value, 0 to 32767.
 int rand();
 
-/// The decimal integer at the start of `text`: spaces and tabs skipped, an optional sign,
+/// The decimal integer at the start of `text`: white space skipped (space, tab, line feed,
+/// vertical tab, form feed and carriage return, as in the C library), an optional sign,
 /// then digits. 0 when there are no digits; values beyond the range of int are clamped.
 int atoi(const char* text);
 

@@ -8,7 +8,8 @@ namespace platform {
 
 int atoi(const char* text)
 {
-    while (*text == ' ' || *text == '\t') {
+    // The white space of the C locale, as the C library's atoi skips it.
+    while (*text != '\0' && std::strchr(" \t\n\v\f\r", *text) != nullptr) {
         text++;
     }
     const bool negative = *text == '-';

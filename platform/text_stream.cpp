@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 namespace platform {
 
@@ -42,6 +43,28 @@ void copyRun(char* to, const unsigned char* from, std::size_t size)
 } // namespace
 
 struct Stream {
+    // Allocated through the C library, as sources are (ByteSource). The block is placed on
+    // the buffer's boundary, with the pointer that was allocated kept just before it.
+    static void* operator new(std::size_t size, std::align_val_t boundary,
+                              const std::nothrow_t&) noexcept
+    {
+        const auto alignment = static_cast<std::uintptr_t>(boundary);
+        void* allocated = std::malloc(size + sizeof(void*) + alignment);
+        if (allocated == nullptr) {
+            return nullptr;
+        }
+        const std::uintptr_t start =
+            (reinterpret_cast<std::uintptr_t>(allocated) + sizeof(void*) + alignment - 1) &
+            ~(alignment - 1);
+        reinterpret_cast<void**>(start)[-1] = allocated;
+        return reinterpret_cast<void*>(start);
+    }
+    static void operator delete(void* block, std::align_val_t) noexcept
+    {
+        std::free(static_cast<void**>(block)[-1]);
+    }
+
+    std::unique_ptr<Stream> next; // the stream opened before this one and still open
     static constexpr std::size_t CAPACITY = 64 * 1024;
     // The bytes one scan marks, for the lines after it too: a quote file's short lines come
     // several to a window.
@@ -322,17 +345,24 @@ struct Stream {
 
 namespace {
 // Streams stay open until they are closed or the program ends, which releases what is left,
-// as the end of a task does on Windows: a run that fails after the open never closes it.
-std::vector<std::unique_ptr<Stream>> openStreams;
+// as the end of a task does on Windows: a run that fails after the open never closes it. They
+// are kept in a list through their own `next`, so that keeping one allocates nothing more.
+std::unique_ptr<Stream> openStreams;
 } // namespace
 
 Stream* openStream(std::unique_ptr<ByteSource> source)
 {
-    auto stream = std::make_unique<Stream>();
+    // Without the memory for a stream the file is not opened, as with the C library's fopen;
+    // the source is closed as it goes.
+    std::unique_ptr<Stream> stream(new (std::nothrow) Stream);
+    if (stream == nullptr) {
+        return nullptr;
+    }
     stream->source = std::move(source);
     stream->skipByteOrderMark();
-    openStreams.push_back(std::move(stream));
-    return openStreams.back().get();
+    stream->next = std::move(openStreams);
+    openStreams = std::move(stream);
+    return openStreams.get();
 }
 
 bool isReadMode(const char* mode)
@@ -352,11 +382,12 @@ char* fgets(char* buffer, int size, Stream* stream)
 void fclose(Stream* stream)
 {
     // A stream that is not open (null, or closed already) is left alone.
-    const auto open =
-        std::find_if(openStreams.begin(), openStreams.end(),
-                     [stream](const auto& candidate) { return candidate.get() == stream; });
-    if (open != openStreams.end()) {
-        openStreams.erase(open);
+    for (std::unique_ptr<Stream>* link = &openStreams; *link != nullptr; link = &(*link)->next) {
+        if (link->get() == stream) {
+            const std::unique_ptr<Stream> closed = std::move(*link);
+            *link = std::move(closed->next);
+            return;
+        }
     }
 }
 

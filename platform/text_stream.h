@@ -4,7 +4,9 @@
 #include "platform.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace platform {
 
@@ -12,6 +14,24 @@ namespace platform {
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
+
+    /// Sources are allocated through the C library, whose failure is a null pointer: the C++
+    /// runtime's own nothrow new throws and catches inside, which ends the program when no
+    /// memory is left for the exception either. fopen allocates with `new (std::nothrow)`.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+    {
+        return std::malloc(size);
+    }
+    static void* operator new(std::size_t size)
+    {
+        void* block = std::malloc(size);
+        if (block == nullptr) {
+            throw std::bad_alloc();
+        }
+        return block;
+    }
+    static void operator delete(void* block) noexcept { std::free(block); }
+
     /// Reads up to `size` bytes into `buffer`, returning as soon as any are there. Returns
     /// how many were read, 0 at the end, or -1 on a read error.
     virtual long read(unsigned char* buffer, std::size_t size) = 0;

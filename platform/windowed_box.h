@@ -2,6 +2,7 @@
 // is set, so that whatever goes wrong in the window cannot take the program down with it.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -25,6 +26,9 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style);
 /// Where the module may be, for the executable at the absolute path `executable`: beside
 /// it in the build tree, or in lib/qotd under the installed prefix.
 std::vector<std::string> moduleCandidates(const std::string& executable);
+
+/// How long a display, X11 or Wayland, has to answer before the terminal box is shown.
+constexpr std::chrono::milliseconds DISPLAY_ANSWER_TIME{5000};
 
 /// The stages the process showing the box reports, one byte each on its report pipe.
 enum WindowedBoxStage : char {

@@ -22,9 +22,9 @@ namespace {
 using std::chrono::milliseconds;
 
 // How long each stage may take after the one before it.
-constexpr milliseconds LOADING_TIME{20000}; // loading the module and Qt's libraries
-constexpr milliseconds ANSWER_TIME{5000};   // a display that accepts and never answers
-constexpr milliseconds SHOWING_TIME{20000}; // Qt setting up its window
+constexpr milliseconds LOADING_TIME{20000};               // loading the module and Qt's libraries
+constexpr milliseconds ANSWER_TIME = DISPLAY_ANSWER_TIME; // a display that accepts, then is silent
+constexpr milliseconds SHOWING_TIME{20000};               // Qt setting up its window
 // A busy X server may drop Qt's own connection even after it answered the module's probe,
 // as it does to some of a burst of clients; the window process is started again for that.
 constexpr int STARTS = 3;
@@ -62,6 +62,7 @@ std::string findModule()
     if (getppid() != program) {
         _exit(2); // the program ended before the line above took effect
     }
+    signal(SIGPIPE, SIG_IGN); // a display that hangs up is an error to handle, not a death
     const int nowhere = open("/dev/null", O_WRONLY);
     dup2(nowhere, STDOUT_FILENO);
     dup2(nowhere, STDERR_FILENO);
@@ -120,12 +121,35 @@ milliseconds timeFor(int reached)
     }
 }
 
+// Opens the pipe the window process reports on, both ends above the standard streams, so that
+// the window process's redirection of its standard output and error can never close it.
+bool openReportPipe(int report[2])
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    for (int k = 0; k < 2; k++) {
+        report[k] = fcntl(ends[k], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(ends[k]);
+    }
+    if (report[0] >= 0 && report[1] >= 0) {
+        return true;
+    }
+    for (const int end : {report[0], report[1]}) {
+        if (end >= 0) {
+            close(end);
+        }
+    }
+    return false;
+}
+
 // Starts one window process and follows it through its stages until it has ended.
 Outcome showInWindowProcess(const std::string& module, const char* text, const char* caption,
                             unsigned style)
 {
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    if (!openReportPipe(report)) {
         return Outcome::NoWindow;
     }
     std::fflush(nullptr); // nothing buffered is written twice
@@ -153,16 +177,20 @@ Outcome showInWindowProcess(const std::string& module, const char* text, const c
         } while (next > 0);
     }
     close(report[0]);
-    if (next == TIMED_OUT) {
-        kill(child, SIGKILL);
-    }
+    // A window process whose pipe has ended has nothing more to say: one that is still
+    // running (it missed its time, or lost its pipe) is ended, so that the wait never hangs.
+    // One that has exited keeps the status it exited with.
+    kill(child, SIGKILL);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t waited = -1;
+    do {
+        waited = waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
 
     // A box may be dismissed before its window reported itself shown (closed by the
-    // compositor as it came up, say): that is a dismissal all the same.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    // compositor as it came up, say): that is a dismissal all the same. A status that could
+    // not be read is never one.
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return Outcome::Dismissed;
     }
     if (reached == WINDOW_SHOWN) {
@@ -193,6 +221,9 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
     if (module.empty()) {
         return false;
     }
+    // An ignored SIGCHLD, which a program may inherit, would have the window process reaped
+    // unseen and its status lost.
+    signal(SIGCHLD, SIG_DFL);
     for (int start = 0; start < STARTS; start++) {
         switch (showInWindowProcess(module, text, caption, style)) {
         case Outcome::Dismissed:

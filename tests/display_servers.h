@@ -136,6 +136,10 @@ class SwayCompositor {
                std::string::npos;
     }
 
+    /// Stops the compositor, as a machine under load or a debugger would, and resumes it.
+    void stop() const { compositor_.signalGroup(SIGSTOP); }
+    void resume() const { compositor_.signalGroup(SIGCONT); }
+
     /// The environment of a client of this compositor.
     std::vector<std::string> clientEnvironment() const
     {

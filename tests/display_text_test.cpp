@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 #define REPLACED "\xEF\xBF\xBD" // U+FFFD in UTF-8
@@ -18,9 +21,47 @@ struct Decoding {
 
 class DisplayText : public testing::TestWithParam<Decoding> {};
 
+// The whole of `text` as it is shown.
+std::string shown(const char* text)
+{
+    std::string out(platform::displayTextSize(std::strlen(text)), '\0');
+    platform::displayText(text, out.data(), out.size());
+    return out.c_str();
+}
+
 TEST_P(DisplayText, Decodes)
 {
-    EXPECT_EQ(platform::displayText(GetParam().input), GetParam().shown);
+    EXPECT_EQ(shown(GetParam().input), GetParam().shown);
+}
+
+TEST(DisplayText, StopsBeforeACharacterThatDoesNotFit)
+{
+    // "é€" is 2 + 3 bytes; a lone 0xE9 becomes the 2-byte é.
+    const struct {
+        const char* input;
+        std::size_t room;
+        const char* shown;
+    } cases[] = {
+        {"\xC3\xA9\xE2\x82\xAC", 6, "\xC3\xA9\xE2\x82\xAC"},
+        {"\xC3\xA9\xE2\x82\xAC", 5, "\xC3\xA9"},
+        {"\xC3\xA9\xE2\x82\xAC", 2, ""},
+        {"\xE9z", 3, "\xC3\xA9"},
+        {"abc", 1, ""},
+    };
+    for (const auto& c : cases) {
+        char out[8];
+        std::memset(out, 'X', sizeof out);
+        platform::displayText(c.input, out, c.room);
+        EXPECT_STREQ(out, c.shown) << "room " << c.room;
+        EXPECT_EQ(out[c.room], 'X') << "written past the room";
+    }
+}
+
+TEST(DisplayText, AnyTextFitsInItsSize)
+{
+    // Each of these bytes becomes three: the euro sign, U+FFFD twice and U+201A.
+    const std::string worst = "\x80\x81\x1B\x82";
+    EXPECT_EQ(shown(worst.c_str()).size(), 3 * worst.size());
 }
 
 std::string caseName(const testing::TestParamInfo<Decoding>& info)

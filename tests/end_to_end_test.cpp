@@ -114,8 +114,44 @@ INSTANTIATE_TEST_SUITE_P(
               "Quote of the Day!\n" + std::string(253, 's') + "\n\n" + std::string(253, 'q') +
                   "\n"},
         Shown{"MissingFinalLineFeedIsAdded", "1\nSaying\nQuotee",
+              "Quote of the Day!\nSaying\n\nQuotee\n"},
+        // A lone CR is an ordinary character, and white space before the count, as C's
+        // atoi has it.
+        Shown{"CountAfterACarriageReturn", "\r1\nSaying\nQuotee\n",
               "Quote of the Day!\nSaying\n\nQuotee\n"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(EndToEnd, UnderATightMemoryLimitTheFileIsNotOpenedAndNothingCrashes)
+{
+    if (SANITIZED) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+    }
+    // From the limit at which the dynamic loader cannot even load the C library up to one
+    // that leaves room for everything: each start fails to load, shows "Could not open
+    // quotes.lst!" when there is no memory for the stream, or shows the quotation. (The clock
+    // is not pinned: the library that pins it fails first. One entry is picked at any time.)
+    TempFolder folder;
+    folder.write("quotes.lst", "1\nSaying\nQuotee\n");
+    int refused = 0;
+    for (int limit = 1024; limit <= 4096; limit += 32) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+        const ProcessResult run = runProcess(
+            {"bash", "-c", "ulimit -v " + std::to_string(limit) + "; exec \"$0\"", QOTD_PATH},
+            {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+        EXPECT_EQ(run.signal, 0);
+        if (run.exitCode == 127) { // the loader's own failure
+            EXPECT_EQ(run.out, "");
+        } else if (run.exitCode == 1) {
+            EXPECT_EQ(run.err, "Error!\nCould not open quotes.lst!\n");
+            refused++;
+        } else {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.out, "Quote of the Day!\nSaying\n\nQuotee\n");
+        }
+    }
+    EXPECT_GT(refused, 0) << "no limit left the stream without memory";
+    EXPECT_EQ(folder.snapshot().size(), 1U) << "only quotes.lst, no core file";
+}
 
 TEST(EndToEnd, LeavesTheFolderAsItWas)
 {

@@ -53,6 +53,9 @@ class ChildProcess {
     /// Sends `signal` to the child's process group.
     void signalGroup(int signal) const;
 
+    /// The child's process ID, which is also the ID of its process group.
+    pid_t pid() const { return pid_; }
+
   private:
     ProcessOptions options_;
     pid_t pid_ = -1;

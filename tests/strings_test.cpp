@@ -30,13 +30,20 @@ INSTANTIATE_TEST_SUITE_P(Counts, Atoi,
                                          Conversion{"  +2\n", 2}, Conversion{"\t 7", 7},
                                          Conversion{"-5\n", -5}, Conversion{"0042", 42},
                                          Conversion{"12abc", 12}, Conversion{"40000", 40000},
-                                         Conversion{"70000", 70000}));
+                                         Conversion{"70000", 70000}, Conversion{"\v2", 2},
+                                         Conversion{"\f2", 2}, Conversion{"\r2", 2},
+                                         Conversion{"\n2", 2}, Conversion{" \r\t\v-4", -4}));
 
 INSTANTIATE_TEST_SUITE_P(NoDigits, Atoi,
                          testing::Values(Conversion{"", 0}, Conversion{"\n", 0},
                                          Conversion{"abc", 0}, Conversion{"+-3", 0},
-                                         Conversion{"- 3", 0}, Conversion{"\v3", 0},
-                                         Conversion{"\r3", 0},
+                                         Conversion{"- 3", 0}, Conversion{"+\r3", 0},
+                                         Conversion{"\x1A"
+                                                    "3",
+                                                    0},
+                                         Conversion{"\xA0"
+                                                    "3",
+                                                    0},
                                          Conversion{"\xEF\xBB\xBF"
                                                     "3",
                                                     0}));

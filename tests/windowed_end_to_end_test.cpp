@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -42,6 +44,44 @@ std::vector<std::string> pinnedWith(std::vector<std::string> extra = {})
     extra.insert(extra.end(), pinned.begin(), pinned.end());
     extra.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     return extra;
+}
+
+/// How many TCP sockets the processes of the process group `group` listen on.
+int listeningSocketsOf(pid_t group)
+{
+    std::set<std::string> listening; // the inodes of the machine's listening sockets
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream lines(table);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string field[10];
+            for (std::string& value : field) {
+                fields >> value;
+            }
+            if (field[3] == "0A") { // TCP_LISTEN
+                listening.insert("socket:[" + field[9] + "]");
+            }
+        }
+    }
+    int count = 0;
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(process.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // After the command's closing parenthesis: state, parent, process group.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        pid_t processGroup = 0;
+        if (!(fields >> state >> parent >> processGroup) || processGroup != group) {
+            continue;
+        }
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", error)) {
+            count += static_cast<int>(listening.count(std::filesystem::read_symlink(fd, error)));
+        }
+    }
+    return count;
 }
 
 /// A copy of qotd alone in `folder`/bin, with `module` beside it when one is given.
@@ -274,6 +314,115 @@ TEST_F(WindowedX11, UnderAWindowManagerTheFramedBoxIsCentredOnTheScreen)
     }
 }
 
+TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
+{
+    // Each start shows its window on this display within `within`, and is dismissed.
+    TempFolder runtime;
+    const SilentListener silentBus(runtime / "bus", false);
+    const std::vector<std::string> qotd = {QOTD_PATH};
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        std::chrono::seconds within;
+        std::vector<std::string> command;
+    } cases[] = {
+        // Nothing for the box to write to: the report of the window process must not be lost.
+        {"standard streams closed",
+         {},
+         std::chrono::seconds(5),
+         {"bash", "-c", "exec \"$0\" <&- >&- 2>&-", QOTD_PATH}},
+        {"a session bus that never answers",
+         {"XDG_RUNTIME_DIR=" + runtime.path().string()},
+         std::chrono::seconds(2),
+         qotd},
+        {"a relative runtime folder", {"XDG_RUNTIME_DIR=rel"}, std::chrono::seconds(5), qotd},
+        {"the offscreen platform", {"QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(5), qotd},
+        {"the minimal platform", {"QT_QPA_PLATFORM=minimal"}, std::chrono::seconds(5), qotd},
+        {"the VNC platform", {"QT_QPA_PLATFORM=vnc"}, std::chrono::seconds(5), qotd},
+        {"a platform that does not exist",
+         {"QT_QPA_PLATFORM=bogus"},
+         std::chrono::seconds(5),
+         qotd},
+        {"a list of platforms", {"QT_QPA_PLATFORM=vnc;xcb:x=1"}, std::chrono::seconds(5), qotd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", QUOTES);
+        const auto start = steady_clock::now();
+        ChildProcess qotd(c.command, onDisplay(folder, c.environment));
+        EXPECT_TRUE(waitFor([&] {
+            return !xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"})
+                        .out.empty();
+        }));
+        EXPECT_LT(steady_clock::now() - start, c.within);
+        // Nothing listens for the box: no socket of a VNC server, nor any other.
+        EXPECT_EQ(listeningSocketsOf(qotd.pid()), 0);
+        dismiss(qotd, "Quote of the Day!");
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out + run.err, "");
+        EXPECT_EQ(folder.snapshot().size(), 1U) << "only quotes.lst: nothing created beside it";
+    }
+}
+
+TEST_F(WindowedX11, WithFewDescriptorsTheBoxShowsOrFallsBackButNeverHangs)
+{
+    // At ten descriptors Qt may not get its window drawn: then the terminal box comes once
+    // the time for showing the window has run out. A window that does come up works.
+    // (Its clock is not pinned: the preloaded library that would pin it takes descriptors of
+    // its own, and the window process then fails at once.)
+    TempFolder folder;
+    folder.write("quotes.lst", "1\nSaying\nQuotee\n");
+    ProcessOptions options = onDisplay(folder);
+    options.timeout = std::chrono::seconds(40);
+    // Only the standard streams stay open, as in a start from a terminal.
+    ChildProcess qotd({"bash", "-c",
+                       "for fd in /proc/$$/fd/*; do fd=${fd##*/}; [ $fd -gt 2 ] && eval "
+                       "\"exec $fd>&-\"; done; ulimit -n 10; exec \"$0\"",
+                       QOTD_PATH},
+                      options);
+    const auto start = steady_clock::now();
+    while (!qotd.hasEnded() && steady_clock::now() - start < std::chrono::seconds(30)) {
+        const std::string id =
+            xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"}).out;
+        if (!id.empty()) {
+            xdotool({"windowfocus", "--sync", id.substr(0, id.find('\n')), "key", "Return"});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const ProcessResult run = qotd.finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out == "Quote of the Day!\nSaying\n\nQuotee\n" || run.out.empty()) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(WindowedX11, WithSigchldIgnoredTheBoxEndsAsItWouldOtherwise)
+{
+    // An ignored SIGCHLD, inherited, would have the window process reaped unseen: a box
+    // dismissed still ends with 0, and a display gone from under it with 1.
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ProcessOptions options = onDisplay(folder);
+    options.timeout = std::chrono::seconds(10);
+    const std::vector<std::string> ignoringSigchld = {"bash", "-c", "trap '' CHLD; exec \"$0\"",
+                                                      QOTD_PATH};
+    ChildProcess dismissed(ignoringSigchld, options);
+    dismiss(dismissed, "Quote of the Day!");
+    const ProcessResult first = dismissed.finish();
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.out + first.err, "");
+
+    ChildProcess lost(ignoringSigchld, options);
+    window("Quote of the Day!");
+    x_.kill();
+    const ProcessResult run = lost.finish();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
 TEST_F(WindowedX11, WindowDestroyedByAnotherClientEndsAsIfClosed)
 {
     TempFolder folder;
@@ -387,34 +536,48 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
     TempFolder planted;
     const std::string withAbortingModule = lonelyQotd(planted, PLANTED_MODULE_PATH);
 
+    // qotd started by a shell that first sets up what it inherits.
+    const auto inheriting = [](const std::string& setup) {
+        return std::vector<std::string>{"bash", "-c", setup + "; exec \"$0\"", QOTD_PATH};
+    };
+    const std::vector<std::string> qotd = {QOTD_PATH};
+    const std::vector<std::string> streamsClosed = inheriting("exec <&- >&- 2>&-");
     const struct {
         const char* name;
         std::vector<std::string> display;
-        std::string program;
+        std::vector<std::string> command;
         // From the start to the terminal box: under the time the program gives a display
         // to answer (5 s), which a prompt fallback never waits out, and with room for a
         // loaded machine to load Qt.
         std::chrono::seconds within;
     } cases[] = {
-        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, QOTD_PATH, std::chrono::seconds(4)},
-        {"no such platform",
-         {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=bogus"},
-         QOTD_PATH,
-         std::chrono::seconds(4)},
+        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, qotd, std::chrono::seconds(4)},
         {"refuses the client",
          {"DISPLAY=" + refusing.display(), "XAUTHORITY=/nonexistent"},
-         QOTD_PATH,
+         qotd,
          std::chrono::seconds(4)},
-        {"never answers", {"DISPLAY=" + neverAnswers.name()}, QOTD_PATH, std::chrono::seconds(9)},
+        {"never answers", {"DISPLAY=" + neverAnswers.name()}, qotd, std::chrono::seconds(9)},
+        {"never answers, SIGCHLD ignored",
+         {"DISPLAY=" + neverAnswers.name()},
+         inheriting("trap '' CHLD"),
+         std::chrono::seconds(9)},
+        // The box cannot be written, which ends the program with 1.
+        {"never answers, standard streams closed",
+         {"DISPLAY=" + neverAnswers.name()},
+         streamsClosed,
+         std::chrono::seconds(9)},
         {"Wayland hangs up",
          {"WAYLAND_DISPLAY=" + waylandHangsUp.name(), inRuntime},
-         QOTD_PATH,
+         qotd,
          std::chrono::seconds(4)},
         {"Wayland never answers",
          {"WAYLAND_DISPLAY=" + waylandHolds.name(), inRuntime},
-         QOTD_PATH,
-         std::chrono::seconds(5)},
-        {"module aborts", {"DISPLAY=" + x.display()}, withAbortingModule, std::chrono::seconds(4)},
+         qotd,
+         std::chrono::seconds(9)},
+        {"module aborts",
+         {"DISPLAY=" + x.display()},
+         {withAbortingModule},
+         std::chrono::seconds(4)},
     };
     for (const auto& c : cases) {
         for (const bool withFile : {true, false}) {
@@ -424,17 +587,18 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
                 folder.write("quotes.lst", QUOTES);
             }
             const ProcessResult plain =
-                runProcess({c.program}, {folder.path().string(), pinnedWith()});
+                runProcess(c.command, {folder.path().string(), pinnedWith()});
             const auto start = steady_clock::now();
             const ProcessResult run =
-                runProcess({c.program}, {folder.path().string(), pinnedWith(c.display)});
+                runProcess(c.command, {folder.path().string(), pinnedWith(c.display)});
             EXPECT_LT(steady_clock::now() - start, c.within);
-            EXPECT_FALSE(plain.out.empty() && plain.err.empty());
+            EXPECT_FALSE(run.timedOut);
             EXPECT_EQ(run.out, plain.out);
             EXPECT_EQ(run.err, plain.err);
             EXPECT_EQ(run.exitCode, plain.exitCode);
+            EXPECT_EQ(plain.exitCode, withFile && c.command != streamsClosed ? 0 : 1);
             // The planted module was loaded, and then left no core file behind.
-            const bool planted = c.program == withAbortingModule;
+            const bool planted = c.command.front() == withAbortingModule;
             EXPECT_EQ(std::filesystem::exists(folder / PLANTED_MODULE_MARK), planted);
             EXPECT_EQ(folder.snapshot().size(), (withFile ? 1U : 0U) + (planted ? 1U : 0U));
         }
@@ -535,6 +699,21 @@ TEST_F(WindowedWayland, TheBoxIsCentredAndNamedAfterItsDesktopEntry)
     EXPECT_EQ(tree.substr(appId, 16), "\"app_id\": \"qotd\"");
     EXPECT_EQ(sway_.swaymsg({"[title=\"^Quote of the Day!$\"] kill"}).exitCode, 0);
     EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(WindowedWayland, ACompositorThatIsSilentForThreeSecondsStillGetsTheWindow)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    sway_.stop();
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    sway_.resume();
+    expectWindow("Quote of the Day!");
+    EXPECT_EQ(sway_.swaymsg({"[title=\"^Quote of the Day!$\"] kill"}).exitCode, 0);
+    const ProcessResult run = qotd.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "") << "the terminal box was shown";
 }
 
 TEST_F(WindowedWayland, ErrorBoxClosedByTheCompositorEndsAsIfDismissed)

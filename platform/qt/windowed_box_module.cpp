@@ -18,10 +18,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
@@ -36,8 +39,8 @@ using platform::isSet;
 constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
 // The size of the icon the window is shown with; every other size follows its first frame.
 constexpr int TITLE_BAR_ICON_SIZE = 32;
-// How long a Wayland compositor may take to answer a round trip before it is passed over.
-constexpr std::chrono::milliseconds WAYLAND_ANSWER_TIME{2000};
+// How long the session bus may take to answer a new connection before it is passed over.
+constexpr std::chrono::milliseconds BUS_ANSWER_TIME{500};
 
 // Sends a sync request and waits for its reply: only a compositor that answers gets a window,
 // since one that merely accepts connections would leave Qt waiting for ever.
@@ -48,7 +51,7 @@ bool answersRoundTrip(wl_display* display)
         [](void* flag, wl_callback*, uint32_t) { *static_cast<bool*>(flag) = true; }};
     wl_callback* sync = wl_display_sync(display);
     wl_callback_add_listener(sync, &done, &answered);
-    const auto deadline = std::chrono::steady_clock::now() + WAYLAND_ANSWER_TIME;
+    const auto deadline = std::chrono::steady_clock::now() + platform::DISPLAY_ANSWER_TIME;
     while (!answered && wl_display_flush(display) >= 0) {
         if (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0) {
@@ -86,8 +89,8 @@ bool waylandAnswers()
 }
 
 // Whether the X server answers and has the screen that DISPLAY names. A server swamped by
-// many clients starting at once drops some of them for a moment (EAGAIN, ECONNRESET) before
-// it says anything; those are tried again. A display with no server behind it is given up at
+// many clients starting at once drops some of them for a moment (EAGAIN, ECONNRESET, EPIPE)
+// before it says anything; those are tried again. A display with no server behind it is given up at
 // once, and so is one that refuses the client: it says why, and libxcb writes that reason to
 // standard error, which is caught here to tell a refusal from a dropped connection.
 bool x11Answers()
@@ -102,7 +105,7 @@ bool x11Answers()
         errno = 0;
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-        const bool transient = errno == EAGAIN || errno == ECONNRESET;
+        const bool transient = errno == EAGAIN || errno == ECONNRESET || errno == EPIPE;
         dup2(standardError, STDERR_FILENO);
         close(standardError);
         const bool refused = lseek(reasons, 0, SEEK_END) > 0;
@@ -126,45 +129,113 @@ bool waylandPluginInstalled()
     return platforms.exists("libqwayland-generic.so");
 }
 
-// Picks the platform Qt is to use: Wayland where it answers and Qt can speak it, else X11;
-// a platform the user chose stands. Empty when no display answers, since Qt would abort.
-QByteArray choosePlatform()
+// The platform the user chose in QT_QPA_PLATFORM (the first name in its list, separated by
+// ";", without the options after ":"), if it is one that shows a window on the user's display.
+QByteArray chosenDisplayPlatform()
 {
-    const bool wayland = waylandAnswers() && waylandPluginInstalled();
-    if (!wayland && !x11Answers()) {
-        return {};
-    }
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        return qgetenv("QT_QPA_PLATFORM");
-    }
-    return wayland ? "wayland" : "xcb";
-}
-
-// With no session bus address, libdbus would start a bus of its own by running dbus-launch,
-// found on PATH, when Qt's accessibility bridge asks for the bus. The box runs nothing else:
-// it uses the bus at the standard place under XDG_RUNTIME_DIR, if there is one, else none.
-void keepSessionBusFromLaunching()
-{
-    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
-        return;
-    }
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        return;
-    }
-    // Outside these characters an address spells each byte as %XX.
-    QByteArray address = "unix:path=";
-    for (const char c : runtime + "/bus") {
-        if (QByteArray("-_/.*").contains(c) || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-            (c >= 'a' && c <= 'z')) {
-            address += c;
-        } else {
-            address +=
-                '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    for (const QByteArray& entry : qgetenv("QT_QPA_PLATFORM").split(';')) {
+        const QByteArray name = entry.split(':').front().trimmed();
+        if (name == "xcb" || name.startsWith("wayland")) {
+            return name;
         }
     }
+    return {};
+}
+
+// Picks the platform Qt is to use: one that shows the box on the user's display, Wayland
+// where it answers and Qt can speak it, else X11, or of those the one the user chose. Any
+// other platform would show the box where nobody sees it (offscreen, minimal) or open a
+// socket for it (vnc). Empty when no display answers, since Qt would abort.
+QByteArray choosePlatform()
+{
+    const QByteArray chosen = chosenDisplayPlatform();
+    if (chosen == "xcb" && x11Answers()) {
+        return chosen;
+    }
+    if (waylandAnswers() && waylandPluginInstalled()) {
+        return chosen.startsWith("wayland") ? chosen : "wayland";
+    }
+    return chosen != "xcb" && x11Answers() ? "xcb" : "";
+}
+
+// The Unix socket named by the first of the bus addresses in `addresses`: a path, or an
+// abstract name after a NUL. Empty for any other kind of address.
+std::string unixSocketOf(const QByteArray& addresses)
+{
+    const QByteArray address = addresses.split(';').front();
+    if (!address.startsWith("unix:")) {
+        return "";
+    }
+    for (const QByteArray& pair : address.mid(5).split(',')) {
+        const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
+        if (pair.startsWith("path=")) {
+            return value.toStdString();
+        }
+        if (pair.startsWith("abstract=")) {
+            return '\0' + value.toStdString();
+        }
+    }
+    return "";
+}
+
+// Whether the bus at the Unix socket `name` answers a new connection's first words in time: a
+// NUL and an AUTH with no mechanism, to which a bus replies with the mechanisms it offers.
+bool busAnswers(const std::string& name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.empty() || name.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    name.copy(address.sun_path, name.size());
+    // A path is counted with its terminating NUL, an abstract name without one.
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
+                                               (name[0] == '\0' ? 0 : 1));
+    static const char hello[] = "\0AUTH\r\n";
+    constexpr auto helloSize = static_cast<ssize_t>(sizeof hello - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool answers = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        send(fd, hello, helloSize, MSG_NOSIGNAL) == helloSize) {
+        pollfd reply{fd, POLLIN, 0};
+        char byte = 0;
+        answers = poll(&reply, 1, static_cast<int>(BUS_ANSWER_TIME.count())) == 1 &&
+                  recv(fd, &byte, 1, 0) == 1;
+    }
+    close(fd);
+    return answers;
+}
+
+// The session bus for the box's accessibility: the one the environment names, else the one
+// at the standard place under XDG_RUNTIME_DIR; none when there is neither, or when it does not
+// answer, so that the box never waits for it. (With no address at all, libdbus would start a
+// bus by running dbus-launch from PATH: the box runs no other program.)
+void chooseSessionBus()
+{
+    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        address = runtime.isEmpty()
+                      ? QByteArray("disabled:")
+                      : "unix:path=" + (runtime + "/bus").toPercentEncoding("/-_.*", "~");
+    }
+    const std::string socketName = unixSocketOf(address);
+    if (!socketName.empty() && !busAnswers(socketName)) {
+        address = "disabled:";
+    }
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+}
+
+// XDG_RUNTIME_DIR as the XDG base-directory rules have it: a relative path is no runtime
+// folder, and is treated as unset.
+void ignoreRelativeRuntimeFolder()
+{
+    if (!qgetenv("XDG_RUNTIME_DIR").startsWith('/')) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 // The program's icon at the sizes the build renders it at (a folder each) up to `largest`
@@ -180,9 +251,9 @@ QIcon windowIcon(int largest)
     return icon;
 }
 
-// Follows the box's window: reports when it is first on the screen, and dismisses the box
-// when another client destroys the window, as closing it would. (A window that is only
-// unmapped, when it is minimised, still exists.)
+// Follows the box's window: reports once its first frame has been drawn and has reached the
+// display, and dismisses the box when another client destroys the window, as closing it
+// would. (A window that is only unmapped, when it is minimised, still exists.)
 class WindowWatch : public QObject {
   public:
     WindowWatch(QDialog& dialog, int reportFd) : dialog_(dialog), reportFd_(reportFd)
@@ -196,10 +267,11 @@ class WindowWatch : public QObject {
             return false;
         }
         if (dialog_.windowHandle()->isExposed()) {
-            if (!shown_) {
-                shown_ = true;
-                platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
-                QTimer::singleShot(0, [] { QApplication::setWindowIcon(windowIcon(INT_MAX)); });
+            if (!exposed_) {
+                // The window draws its first frame as this event is handled; the report
+                // follows it.
+                exposed_ = true;
+                QTimer::singleShot(0, this, [this] { reportShown(); });
             }
         } else if (shown_ && destroyedByAnotherClient()) {
             dialog_.reject();
@@ -208,6 +280,19 @@ class WindowWatch : public QObject {
     }
 
   private:
+    void reportShown()
+    {
+        // A round trip to an X server: the frame sent before it has been drawn.
+        if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t* connection = x11->connection();
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
+        shown_ = true;
+        platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
+        QApplication::setWindowIcon(windowIcon(INT_MAX));
+    }
+
     bool destroyedByAnotherClient() const
     {
         const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -226,6 +311,7 @@ class WindowWatch : public QObject {
 
     QDialog& dialog_;
     const int reportFd_;
+    bool exposed_ = false;
     bool shown_ = false;
 };
 
@@ -311,13 +397,14 @@ void centreWithFrame(QDialog& dialog)
 extern "C" __attribute__((visibility("default"))) int
 qotd_show_windowed_box(const char* text, const char* caption, unsigned style, int reportFd)
 {
+    ignoreRelativeRuntimeFolder();
     const QByteArray platformName = choosePlatform();
     if (platformName.isEmpty()) {
         return 0;
     }
     platform::reportStage(reportFd, platform::DISPLAY_ANSWERS);
     qputenv("QT_QPA_PLATFORM", platformName);
-    keepSessionBusFromLaunching();
+    chooseSessionBus();
 
     // Qt is never torn down: the window process ends at once when the box is dismissed, and
     // tearing Qt down can hang (its Wayland display waits for an event thread that may be
