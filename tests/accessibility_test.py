@@ -10,6 +10,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 QOTD = os.path.abspath(sys.argv[1])
 failures = []
@@ -36,10 +37,14 @@ def find_box(caption, seconds=20):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == "qotd":
-                for window in application:
-                    if window is not None and window.name == caption:
-                        return window
+            try:
+                if application is not None and application.name == "qotd":
+                    for window in application:
+                        if window is not None and window.name == caption:
+                            return window
+            except GLib.GError:
+                pass  # an application that ended a moment ago, such as the last box
+
         time.sleep(0.1)
     return None
 
