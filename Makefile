@@ -30,13 +30,12 @@ test: test-packages build windows sanitize fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
-	cmake -S . -B $(FUZZ_BUILD) -DFUZZ_SECONDS=60
-	ctest --test-dir $(FUZZ_BUILD) --output-on-failure --no-tests=error
+	FUZZ_SECONDS=60 ctest --test-dir $(FUZZ_BUILD) --output-on-failure --no-tests=error
 
 # Fuzzes the quote reader and the layout for FUZZ_SECONDS.
+# libFuzzer's progress shows as it goes (-V).
 fuzz: test-packages fuzz-build
-	cmake -S . -B $(FUZZ_BUILD) -DFUZZ_SECONDS=$(FUZZ_SECONDS)
-	ctest --test-dir $(FUZZ_BUILD) --output-on-failure --no-tests=error
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(FUZZ_BUILD) -V --no-tests=error
 
 sanitize: test-packages
 	cmake -S . -B $(SANITIZE_BUILD) -DQOTD_SANITIZE=ON

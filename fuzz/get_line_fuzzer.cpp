@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,10 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Any bytes at all, not only laid-out ones, decode to text that is safe to show.
     const std::string raw(reinterpret_cast<const char*>(data), size);
-    const std::size_t chunk = size > 0 ? 1 + data[0] % 17 : 1;
-    const int smallLine = size > 1 ? 2 + data[1] % 9 : 2;
+    // Reads of 1 byte to more than the stream's buffer holds, and lines of 1 to 599
+    // characters, so that lines run across refills of the buffer at every offset.
+    static constexpr std::size_t CHUNKS[] = {1, 2, 3, 7, 15, 16, 17, 31, 64, 255, 4096, 70000};
+    const std::size_t chunk = size > 0 ? CHUNKS[data[0] % std::size(CHUNKS)] : 1;
+    const int lineSize = size > 2 ? 2 + (data[1] | data[2] << 8) % 599 : 2;
     REQUIRE(streamLines(raw, LINE_SIZE, chunk) == modelLines(raw, LINE_SIZE));
-    REQUIRE(streamLines(raw, smallLine, SIZE_MAX) == modelLines(raw, smallLine));
+    REQUIRE(streamLines(raw, lineSize, chunk) == modelLines(raw, lineSize));
     requireSafeToShow(raw.c_str());
     platform::setMessageBoxBackend(nullptr);
     return 0;

@@ -1,6 +1,5 @@
 // Text-mode line reads: line ends, Ctrl-Z, the 254-character limit, the byte-order mark,
 // read errors, and the file-backed stream.
-#include "line_break.h"
 #include "memory_source.h"
 #include "temp_folder.h"
 #include "test.h"
@@ -122,7 +121,7 @@ TEST(TextModeSource, ShortReadsGiveTheSameLines)
 }
 
 // Lines of every length from 0 to 300, so that line ends fall on every byte of the
-// stream's scan windows and across their seams, and the longest are split: LF and CR LF
+// reader's sixteen-byte steps and across their seams, and the longest are split: LF and CR LF
 // ends by turns, a lone CR inside every third line and a tab inside every fifth. Read whole
 // and in reads of several sizes, some shorter than a line, so that reads also end inside
 // lines and inside CR LF.
@@ -160,11 +159,11 @@ TEST(TextModeSource, LinesOfEveryLengthAcrossReadsOfEverySize)
     }
 }
 
-TEST(TextModeStream, LongLinesEndingAtEveryOffsetOfAWindow)
+TEST(TextModeStream, LongLinesEndingAtEveryOffset)
 {
-    // The first line sets where the windows after it lie; the second ends at every offset in
-    // one of them, several windows on, with LF or CR LF.
-    for (std::size_t lead = 0; lead < platform::LINE_BREAK_WINDOW; lead++) {
+    // The first line sets where the steps of sixteen bytes after it lie; the second ends at
+    // every offset of them, many steps on, with LF or CR LF.
+    for (std::size_t lead = 0; lead < 64; lead++) {
         for (std::size_t length = 128; length < LINE_SIZE - 1; length++) {
             const std::string first(lead, 'p');
             std::string second(length, static_cast<char>('a' + length % 26));
@@ -183,6 +182,16 @@ TEST(TextModeSource, CrEndingAReadIsNotJoinedToBytesLeftByAnEarlierRead)
     // read ends, in the file's last byte: a CR, which stays a CR.
     EXPECT_EQ(readScripted("xxxxxxx\nabcdef\r", 8, false),
               (std::vector<std::string>{"xxxxxxx\n", "abcdef\r"}));
+}
+
+TEST(TextModeSource, ALineEndLeftInTheBufferByALongerReadIsNeverTaken)
+{
+    // The second read brings fewer bytes than the first: the buffer still holds the first
+    // read's LF past them, which is no part of the file there.
+    EXPECT_EQ(readScripted("aaaaaaa\nbbb", 8, false),
+              (std::vector<std::string>{"aaaaaaa\n", "bbb"}));
+    EXPECT_EQ(readScripted("aaaaaaa\nbbb\r", 8, false),
+              (std::vector<std::string>{"aaaaaaa\n", "bbb\r"}));
 }
 
 TEST(TextModeSource, ReadErrorFailsTheLineItInterrupts)
