@@ -35,7 +35,7 @@ namespace {
 
 using platform::isSet;
 
-// How often, 1 ms apart, the window manager is asked for the frame it draws around the box.
+// How often, a millisecond apart, the window manager is asked for the frame it draws.
 constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
 // The size of the icon the window is shown with; every other size follows its first frame.
 constexpr int TITLE_BAR_ICON_SIZE = 32;
