@@ -2,8 +2,6 @@
 # and build first, so they work on a fresh Debian 12 machine.
 BUILD := build
 WINDOWS_BUILD := build-windows
-SANITIZE_BUILD := build-sanitize
-FUZZ_BUILD := build-fuzz
 # How long make fuzz runs; make test fuzzes for a minute.
 FUZZ_SECONDS := 300
 JOBS := $(shell nproc)
@@ -25,37 +23,38 @@ run: build
 	cd examples && ../$(BUILD)/qotd
 
 # Every test: the build, the Windows build under Wine, the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing. The builds are
+# CMake's presets (CMakePresets.json), which IDEs and cmake --workflow find too.
 test: test-packages build windows sanitize fuzz-build
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
-	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
-	FUZZ_SECONDS=60 ctest --test-dir $(FUZZ_BUILD) --output-on-failure --no-tests=error
+	ctest --preset default -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+	FUZZ_SECONDS=60 ctest --preset fuzz
 
-# Fuzzes the quote reader and the layout for FUZZ_SECONDS.
-# libFuzzer's progress shows as it goes (-V).
+# Fuzzes the quote reader and the layout for FUZZ_SECONDS; libFuzzer's progress shows as it
+# goes (-V).
 fuzz: test-packages fuzz-build
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(FUZZ_BUILD) -V --no-tests=error
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -V
 
 sanitize: test-packages
-	cmake -S . -B $(SANITIZE_BUILD) -DQOTD_SANITIZE=ON
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
 
 fuzz-build: test-packages
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DQOTD_FUZZ=ON \
-	  -DQOTD_WINDOWED_BOX=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 # Measures qotd against fortune, xmessage, zenity and kdialog into docs/BENCHMARKS.md.
 bench: build
 	@scripts/ensure-packages $(BENCH_PACKAGES)
 	bench/run
 
-# Cross-builds $(WINDOWS_BUILD)/qotd.exe for 64-bit Windows with mingw-w64.
+# Cross-builds $(WINDOWS_BUILD)/qotd.exe for 64-bit Windows with mingw-w64, and its zip.
 windows:
 	@scripts/ensure-packages $(WINDOWS_PACKAGES)
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cmake --build --preset windows-zip
 
 # Builds qotd_<version>_amd64.deb in the build folder.
 package: build
@@ -76,8 +75,8 @@ screenshot: build
 	WINDOWS_EXE=$(WINDOWS_BUILD)/qotd.exe scripts/screenshot docs/screenshot-windows.png
 
 build: build-packages
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 
 build-packages:
 	@scripts/ensure-packages $(BUILD_PACKAGES)

@@ -1,20 +1,21 @@
 # Install rules and the Debian package (make package) of the Linux build.
+include(GNUInstallDirs)
 
-# The module sits in lib/qotd whatever the distribution's library folder: the program finds
-# it from its own location, so the prefix can be moved.
-install(TARGETS qotd RUNTIME DESTINATION bin)
+# The module sits in lib/qotd beside bin, not in the distribution's library folder: the
+# program finds it from its own location, so the prefix can be moved.
+install(TARGETS qotd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qotd_qt)
   install(TARGETS qotd_qt LIBRARY DESTINATION lib/qotd)
 endif()
-install(FILES res/qotd.desktop DESTINATION share/applications)
+install(FILES res/qotd.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/qotd.png
-    DESTINATION share/icons/hicolor/${size}x${size}/apps)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES res/qotd.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES res/qotd.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The sample, where the menu entry finds it when the home folder has no quotes.lst of its own
 # (share/doc may be left out of an installation).
-install(FILES examples/quotes.lst DESTINATION share/qotd)
+install(FILES examples/quotes.lst DESTINATION ${CMAKE_INSTALL_DATADIR}/qotd)
 
 # Debian wants manual pages and changelogs compressed, reproducibly (no name or time stored).
 foreach(file docs/qotd.1 packaging/changelog)
@@ -25,9 +26,9 @@ foreach(file docs/qotd.1 packaging/changelog)
   list(APPEND compressed_files ${CMAKE_BINARY_DIR}/${name}.gz)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
-install(FILES ${CMAKE_BINARY_DIR}/qotd.1.gz DESTINATION share/man/man1)
-install(FILES packaging/copyright DESTINATION share/doc/qotd)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/qotd
+install(FILES ${CMAKE_BINARY_DIR}/qotd.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   RENAME changelog.Debian.gz)
 
 # --- The Debian package: make package -----------------------------------------------------
