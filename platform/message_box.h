@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +17,11 @@ void setMessageBoxBackend(MessageBoxBackend backend);
 /// The platform's own box: a window where one can be shown, else the terminal box. The text
 /// and caption come decoded for display (displayText), as UTF-8.
 void showPlatformBox(const char* text, const char* caption, unsigned style);
+
+/// On POSIX systems: where the windowed box's module may be, for the executable at the
+/// absolute path `executable`: beside it in the build tree, or in lib/qotd under the
+/// installed prefix.
+std::vector<std::string> moduleCandidates(const std::string& executable);
 
 /// Writes the box to the terminal: error boxes to standard error, others to standard
 /// output, the caption on a line of its own and then the text, both decoded for display.

@@ -1,9 +1,268 @@
-// The platform's box on POSIX systems: a desktop window when a display answers, else the
-// terminal box.
+// The platform's box on POSIX systems: a desktop window where a display answers, else the
+// terminal box. The window is shown by a child process that loads the Qt module, so that the
+// program itself never loads Qt: whatever fails in the window before it is up (a Qt fatal
+// error, a crash, a display that never answers), the program can still show the terminal box.
 #include "message_box.h"
 #include "windowed_box.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <iterator>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The stages the window process reports, in order, and how long each may take after the one
+// before it (the first, after the start). Once the window is shown the user takes as long as
+// they like.
+constexpr struct {
+    WindowedBoxStage stage;
+    milliseconds time;
+} STAGES[] = {
+    {MODULE_LOADED, milliseconds(20000)},   // loading the module and Qt's libraries
+    {DISPLAY_ANSWERS, DISPLAY_ANSWER_TIME}, // a display that accepts, then is silent
+    {WINDOW_SHOWN, milliseconds(20000)},    // Qt setting up its window and drawing it
+};
+constexpr std::size_t NO_STAGE_YET = 0; // how many stages were reported, at the start
+constexpr std::size_t SHOWN = std::size(STAGES);
+// A busy X server may drop Qt's own connection even after it answered the module's probe,
+// as it does to some of a burst of clients; the window process is started again for that.
+constexpr int STARTS = 3;
+
+enum class Outcome {
+    Dismissed,      // the box was dismissed
+    NoWindow,       // no window was ever shown, and trying again would not change that
+    FailedToShow,   // Qt failed after the display had answered: worth another start
+    LostAfterShown, // the window was shown and then lost (display gone, a crash)
+};
+
+std::string findModule()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == sizeof path) {
+        return "";
+    }
+    for (const std::string& candidate :
+         moduleCandidates(std::string(path, static_cast<std::size_t>(length)))) {
+        if (access(candidate.c_str(), R_OK) == 0) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+// The window process: loads the module and shows the box. It ends with the program, writes
+// nothing to the terminal (neither Qt's notices nor a display server's raw messages), and
+// leaves no core file when it crashes. Exits 0 once the box has been dismissed.
+[[noreturn]] void runWindowProcess(pid_t program, const std::string& module, const char* text,
+                                   const char* caption, unsigned style, int reportFd)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != program) {
+        _exit(2); // the program ended before the line above took effect
+    }
+    signal(SIGPIPE, SIG_IGN); // a display that hangs up is an error to handle, not a death
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || dup2(nowhere, STDERR_FILENO) < 0) {
+        _exit(2); // what Qt and the display say would reach the terminal
+    }
+    const rlimit noCoreFile{0, 0};
+    setrlimit(RLIMIT_CORE, &noCoreFile);
+
+    // The module stays loaded: Qt cannot be unloaded safely once it has run.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto show = handle == nullptr
+                          ? nullptr
+                          : reinterpret_cast<WindowedBoxEntry>(dlsym(handle, WINDOWED_BOX_ENTRY));
+    if (show == nullptr) {
+        _exit(2);
+    }
+    reportStage(reportFd, MODULE_LOADED);
+    _exit(show(text, caption, style, reportFd) == 1 ? 0 : 2);
+}
+
+// What the report pipe says next.
+struct Report {
+    enum Kind { STAGE, ENDED, TIMED_OUT } kind; // ENDED: the pipe is closed, or cannot be read
+    char stage = 0;                             // with STAGE
+};
+
+// Reads the next report from the pipe, waiting at most `time`, or for as long as it takes
+// when there is no limit.
+Report nextReport(int reportFd, std::optional<milliseconds> time)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time.value_or(milliseconds(0));
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{reportFd, POLLIN, 0};
+        const int polled =
+            poll(&ready, 1, time ? static_cast<int>(std::max(left.count(), 0L)) : -1);
+        if (polled == 0) {
+            return {Report::TIMED_OUT};
+        }
+        char stage = 0;
+        const ssize_t count = polled > 0 ? read(reportFd, &stage, 1) : -1;
+        if (count == 1) {
+            return {Report::STAGE, stage};
+        }
+        if (count == 0 || errno != EINTR) {
+            return {Report::ENDED};
+        }
+    }
+}
+
+// Opens the pipe the window process reports on, both ends above the standard streams, so that
+// the window process's redirection of its standard output and error can never close it.
+bool openReportPipe(int report[2])
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    for (int k = 0; k < 2; k++) {
+        report[k] = fcntl(ends[k], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(ends[k]);
+    }
+    if (report[0] >= 0 && report[1] >= 0) {
+        return true;
+    }
+    for (const int end : {report[0], report[1]}) {
+        if (end >= 0) {
+            close(end);
+        }
+    }
+    return false;
+}
+
+// Starts one window process and follows it through its stages until it has ended.
+Outcome showInWindowProcess(const std::string& module, const char* text, const char* caption,
+                            unsigned style)
+{
+    int pipeEnds[2];
+    if (!openReportPipe(pipeEnds)) {
+        return Outcome::NoWindow;
+    }
+    std::fflush(nullptr); // nothing buffered is written twice
+    const pid_t program = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        runWindowProcess(program, module, text, caption, style, pipeEnds[1]);
+    }
+    close(pipeEnds[1]);
+    if (child < 0) {
+        close(pipeEnds[0]);
+        return Outcome::NoWindow;
+    }
+
+    // The stages in order, each within its time; once the window is shown, its end.
+    std::size_t reached = NO_STAGE_YET;
+    Report report{Report::STAGE};
+    while (report.kind == Report::STAGE) {
+        report = nextReport(pipeEnds[0],
+                            reached < SHOWN ? std::optional(STAGES[reached].time) : std::nullopt);
+        if (report.kind == Report::STAGE && reached < SHOWN &&
+            report.stage == STAGES[reached].stage) {
+            reached++;
+        }
+    }
+    close(pipeEnds[0]);
+    // A window process whose pipe has ended has nothing more to say: one that is still
+    // running (it missed its time, or lost its pipe) is ended, so that the wait never hangs.
+    // One that has exited keeps the status it exited with.
+    kill(child, SIGKILL);
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+
+    // A box may be dismissed before its window reported itself shown (closed by the
+    // compositor as it came up, say): that is a dismissal all the same. A status that could
+    // not be read is never one.
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return Outcome::Dismissed;
+    }
+    if (reached == SHOWN) {
+        return Outcome::LostAfterShown;
+    }
+    // Qt that ended after the display had answered (the second stage) may do better again.
+    const bool displayAnswered = reached == SHOWN - 1;
+    return displayAnswered && report.kind == Report::ENDED ? Outcome::FailedToShow
+                                                           : Outcome::NoWindow;
+}
+
+} // namespace
+
+std::vector<std::string> moduleCandidates(const std::string& executable)
+{
+    // Absolute paths only: a bare name would let the library search path (and through an
+    // empty LD_LIBRARY_PATH entry, the working folder) pick what is loaded.
+    if (executable.empty() || executable[0] != '/') {
+        return {};
+    }
+    const std::string folder = executable.substr(0, executable.rfind('/') + 1); // "/" for /qotd
+    return {folder + WINDOWED_BOX_MODULE, folder + "../lib/qotd/" + WINDOWED_BOX_MODULE};
+}
+
+namespace {
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Shows the box in a desktop window and waits until it is dismissed. Returns false, having
+// shown nothing, when there is no display, it does not answer, or the window cannot be
+// brought up. Once the window has been shown, losing it other than by its dismissal ends the
+// program with 1.
+bool showWindowedBox(const char* text, const char* caption, unsigned style)
+{
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        return false;
+    }
+    const std::string module = findModule();
+    if (module.empty()) {
+        return false;
+    }
+    // An ignored SIGCHLD, which a program may inherit, would have the window process reaped
+    // unseen and its status lost.
+    signal(SIGCHLD, SIG_DFL);
+    for (int start = 0; start < STARTS; start++) {
+        switch (showInWindowProcess(module, text, caption, style)) {
+        case Outcome::Dismissed:
+            return true;
+        case Outcome::LostAfterShown:
+            std::exit(1); // the box went away without being dismissed: the run cannot go on
+        case Outcome::NoWindow:
+            return false;
+        case Outcome::FailedToShow:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void showPlatformBox(const char* text, const char* caption, unsigned style)
 {

@@ -21,7 +21,9 @@ constexpr unsigned MB_OK = 0x0000;       ///< an OK button and no icon
 constexpr unsigned MB_ICONHAND = 0x0010; ///< the stop-sign icon and an OK button
 
 /// Shows a modal box with `text` under `caption` and waits until the user dismisses it.
-/// A line feed in `text` starts a new line. Returns 1 (the OK button).
+/// A line feed in `text` starts a new line. Returns 1 (the OK button). A box shown in a
+/// window that is then lost without being dismissed (its display gone, say) ends the
+/// program with exit code 1, since no box can be shown in its place.
 int MessageBox(Handle owner, const char* text, const char* caption, unsigned style);
 
 /// A file opened for reading in text mode.

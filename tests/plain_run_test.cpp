@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,9 @@ void expectRuns(Step step, const char* name)
                 const std::size_t expected = std::min(at, size);
                 ASSERT_EQ(plain, expected)
                     << "stop " << int(stop) << " at " << at << " of " << size;
-                EXPECT_EQ(std::memcmp(copied.data(), bytes.data(), plain), 0);
+                EXPECT_TRUE(std::equal(
+                    bytes.begin(), bytes.begin() + plain, copied.begin(),
+                    [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }));
                 EXPECT_EQ(copied[size], '#') << "written past the size";
             }
         }

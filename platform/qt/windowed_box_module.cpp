@@ -33,7 +33,11 @@
 
 namespace {
 
-using platform::isSet;
+// Whether the environment variable `name` (DISPLAY, WAYLAND_DISPLAY) is set and not empty.
+bool isSet(const char* name)
+{
+    return !qEnvironmentVariableIsEmpty(name);
+}
 
 // How often, a millisecond apart, the window manager is asked for the frame it draws.
 constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
@@ -99,17 +103,26 @@ bool x11Answers()
         return false;
     }
     for (int attempt = 0; attempt < 40; attempt++) {
-        const int reasons = memfd_create("x11-refusal", 0);
+        // libxcb reports a refusal and a dropped connection alike (XCB_CONN_ERROR); only the
+        // reason it writes to standard error tells them apart. Without a place to catch it,
+        // no failure is taken for a passing one.
+        const int reasons = memfd_create("x11-refusal", MFD_CLOEXEC);
         const int standardError = dup(STDERR_FILENO);
-        dup2(reasons, STDERR_FILENO);
+        const bool catching =
+            reasons >= 0 && standardError >= 0 && dup2(reasons, STDERR_FILENO) >= 0;
         errno = 0;
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-        const bool transient = errno == EAGAIN || errno == ECONNRESET || errno == EPIPE;
-        dup2(standardError, STDERR_FILENO);
-        close(standardError);
-        const bool refused = lseek(reasons, 0, SEEK_END) > 0;
-        close(reasons);
+        const bool transient =
+            catching && (errno == EAGAIN || errno == ECONNRESET || errno == EPIPE);
+        if (standardError >= 0) {
+            dup2(standardError, STDERR_FILENO);
+            close(standardError);
+        }
+        const bool refused = catching && lseek(reasons, 0, SEEK_END) > 0;
+        if (reasons >= 0) {
+            close(reasons);
+        }
 
         const bool connected = xcb_connection_has_error(connection) == 0;
         const bool answers =

@@ -1,8 +1,11 @@
 // Where the program looks for the windowed box module: by absolute path only, beside the
 // executable or under its installed prefix, wherever the executable is.
-#include "windowed_box.h"
+#include "message_box.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST(ModuleCandidates, BesideTheExecutableAndUnderItsPrefix)
 {
