@@ -67,12 +67,7 @@ for ((tries = 0; tries < 50; tries++)); do
 done
 check "the window carries the icon at 32x32" grep -q 'Icon (32 x 32)' <<<"$icon"
 check "the window carries the icon at 256x256" grep -q 'Icon (256 x 256)' <<<"$icon"
-# A key pressed while the window is still being set up is lost: press until qotd has ended.
-for ((tries = 0; tries < 50; tries++)); do
-  kill -0 "$qotd_pid" 2>/dev/null || break
-  xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
-  sleep 0.2
-done
+press_until_ended "$qotd_pid" 'Quote of the Day!'
 status=0
 wait "$qotd_pid" || status=$?
 same "dismissed with Return, it ends with 0" 0 "$status"

@@ -4,6 +4,9 @@ set -euo pipefail
 
 failures=0
 scratch=$(mktemp -d)
+# The second the tests pin the clock to, for libfaketime: SOME_NOON of the C++ tests.
+PINNED_SECOND='2025-12-22 12:00:00'
+
 cleanup() {
   local pids
   pids=$(jobs -p)
@@ -54,7 +57,7 @@ start_xvfb() {
 # preloaded, from FAKETIME_LIBRARY): qotd_pinned FOLDER QOTD.
 qotd_pinned() {
   (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" \
-    FAKETIME='2025-12-22 12:00:00' "$2")
+    FAKETIME="$PINNED_SECOND" "$2")
 }
 
 # Runs the command of the desktop entry FILE as a menu would, with HOME set to HOME_FOLDER and
@@ -64,5 +67,21 @@ run_menu_entry() {
   local command
   command=$(sed -n 's/^Exec=//p' "$1" | sed 's/\\\\/\\/g')
   (export HOME=$2 PATH=$3:/usr/bin:/bin && unset DISPLAY WAYLAND_DISPLAY &&
-    cd / && TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='2025-12-22 12:00:00' eval "$command")
+    cd / && TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$PINNED_SECOND" eval "$command")
+}
+
+# Presses Return on the visible window titled TITLE until the process PID has ended, at most
+# TRIES times (50 unless told), INTERVAL seconds apart (0.2 unless told): a key pressed while
+# the window is still being set up, or while it ignores keys as it comes up, is lost.
+# press_until_ended PID TITLE [TRIES] [INTERVAL]
+press_until_ended() {
+  local tries window
+  for ((tries = 0; tries < ${3:-50}; tries++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
+    fi
+    sleep "${4:-0.2}"
+  done
 }

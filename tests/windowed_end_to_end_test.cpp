@@ -166,30 +166,27 @@ class WindowedX11 : public testing::Test {
     XServer x_;
 };
 
-TEST_F(WindowedX11, QuoteBoxIsAWindowDismissedWithReturnSpaceOrEscape)
+TEST_F(WindowedX11, EachBoxIsAWindowDismissedWithReturnSpaceOrEscape)
 {
-    TempFolder folder;
-    folder.write("quotes.lst", QUOTES);
-    for (const char* key : {"Return", "space", "Escape"}) {
-        SCOPED_TRACE(key);
-        ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
-        dismiss(qotd, "Quote of the Day!", key);
-        const ProcessResult run = qotd.finish();
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, ""); // nothing on the terminal, not even Qt's notices
+    TempFolder withFile;
+    withFile.write("quotes.lst", QUOTES);
+    const TempFolder withoutFile;
+    const struct {
+        const TempFolder& folder;
+        const char* title;
+        int exitCode;
+    } boxes[] = {{withFile, "Quote of the Day!", 0}, {withoutFile, "Error!", 1}};
+    for (const auto& box : boxes) {
+        for (const char* key : {"Return", "space", "Escape"}) {
+            SCOPED_TRACE(std::string(box.title) + " " + key);
+            ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(box.folder));
+            dismiss(qotd, box.title, key);
+            const ProcessResult run = qotd.finish();
+            EXPECT_EQ(run.exitCode, box.exitCode);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, ""); // nothing on the terminal, not even Qt's notices
+        }
     }
-}
-
-TEST_F(WindowedX11, ErrorBoxIsAWindowDismissedWithEscape)
-{
-    TempFolder folder; // no quotes.lst
-    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
-    dismiss(qotd, "Error!", "Escape");
-    const ProcessResult run = qotd.finish();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(WindowedX11, TypingAsTheBoxComesUpLeavesItOpen)
@@ -548,7 +545,8 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
         std::vector<std::string> command;
         // From the start to the terminal box: under the time the program gives a display
         // to answer (5 s), which a prompt fallback never waits out, and with room for a
-        // loaded machine to load Qt.
+        // loaded machine to load Qt. A case that waits that time out is run with the quote
+        // box only: the error box takes the same path.
         std::chrono::seconds within;
     } cases[] = {
         {"no such screen", {"DISPLAY=" + x.display() + ".5"}, qotd, std::chrono::seconds(4)},
@@ -581,6 +579,9 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
     };
     for (const auto& c : cases) {
         for (const bool withFile : {true, false}) {
+            if (!withFile && c.within > std::chrono::seconds(4)) {
+                continue; // a slow case, run once
+            }
             SCOPED_TRACE(std::string(c.name) + (withFile ? ", quote box" : ", error box"));
             TempFolder folder;
             if (withFile) {

@@ -37,21 +37,12 @@ start_xvfb
 # run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
 # prints the exit code (or "still running" if it could not be dismissed within a minute).
 run_box() {
-  (cd "$1" && exec env TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME='2025-12-22 12:00:00' \
+  (cd "$1" && exec env TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$PINNED_SECOND" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "$wine" "$exe" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
   local pid=$!
-  # Wine creates the window before it maps it and gives it the focus, so a Return sent
-  # too early is lost: press it on the visible window until the program has ended.
-  local tries
-  for ((tries = 0; tries < 120; tries++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    local window
-    window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$window" ]; then
-      xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
-    fi
-    sleep 0.5
-  done
+  # Wine creates the window before it maps it and gives it the focus: a Return sent too
+  # early is lost.
+  press_until_ended "$pid" "$2" 120 0.5
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     wait "$pid" 2>/dev/null || true
