@@ -20,6 +20,11 @@ set_tests_properties(wine_prefix_remove PROPERTIES FIXTURES_CLEANUP wine)
 target_link_options(unit_tests PRIVATE -static)
 add_test(NAME windows_unit_tests COMMAND unit_tests)
 
+# The executable as Windows reads it: its manifest and version, and the zip's copy stripped.
+add_test(NAME windows_executable
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows_executable_test.py
+    $<TARGET_FILE:qotd> ${CMAKE_BINARY_DIR}/${windows_zip} ${PROJECT_VERSION})
+
 add_test(NAME windows_end_to_end
   COMMAND ./windows_end_to_end_test.sh ${CMAKE_BINARY_DIR}/${windows_zip} ${wine}
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
