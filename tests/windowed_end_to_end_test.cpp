@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -499,16 +500,18 @@ TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
             std::make_unique<ChildProcess>(std::vector<std::string>{QOTD_PATH}, onDisplay(folder)));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // Dismiss the boxes one by one as they come up, until none is left.
-    int dismissed = 0;
-    for (int round = 0; round < 200 && dismissed < 50; round++) {
+    // Press Return on the boxes as they come up, until every program has ended: a press on a
+    // box that has just come up does nothing, and it is pressed again.
+    const auto allEnded = [&] {
+        return std::all_of(runs.begin(), runs.end(),
+                           [](const auto& run) { return run->hasEnded(); });
+    };
+    for (int round = 0; round < 300 && !allEnded(); round++) {
         const ProcessResult search =
             xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"});
         std::istringstream windows(search.out);
         for (std::string window; std::getline(windows, window);) {
-            if (xdotool({"windowfocus", "--sync", window, "key", "Return"}).exitCode == 0) {
-                dismissed++;
-            }
+            xdotool({"windowfocus", "--sync", window, "key", "Return"});
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
