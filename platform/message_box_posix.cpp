@@ -20,6 +20,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -41,13 +42,22 @@ constexpr struct {
 };
 constexpr std::size_t NO_STAGE_YET = 0; // how many stages were reported, at the start
 constexpr std::size_t SHOWN = std::size(STAGES);
-// A busy X server may drop Qt's own connection even after it answered the module's probe,
-// as it does to some of a burst of clients; the window process is started again for that.
-constexpr int STARTS = 3;
+// When the window process is started again: a display too busy to answer (a burst of
+// clients starting at once has some dropped) a moment later, for up to two seconds; Qt
+// failing after the display answered (as a busy X server drops Qt's own connection, too) a
+// few times.
+constexpr int BUSY_STARTS = 40;
+constexpr std::chrono::milliseconds BETWEEN_BUSY_STARTS{50};
+constexpr int FAILED_STARTS = 3;
+// How the window process ends: the box dismissed, no window, or a display too busy for it.
+constexpr int DISMISSED = 0;
+constexpr int NO_WINDOW = 2;
+constexpr int DISPLAY_BUSY = 3;
 
 enum class Outcome {
     Dismissed,      // the box was dismissed
     NoWindow,       // no window was ever shown, and trying again would not change that
+    DisplayBusy,    // the display dropped the connection before it answered: try again
     FailedToShow,   // Qt failed after the display had answered: worth another start
     LostAfterShown, // the window was shown and then lost (display gone, a crash)
 };
@@ -76,12 +86,12 @@ std::string findModule()
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != program) {
-        _exit(2); // the program ended before the line above took effect
+        _exit(NO_WINDOW); // the program ended before the line above took effect
     }
     signal(SIGPIPE, SIG_IGN); // a display that hangs up is an error to handle, not a death
     const int nowhere = open("/dev/null", O_WRONLY);
     if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || dup2(nowhere, STDERR_FILENO) < 0) {
-        _exit(2); // what Qt and the display say would reach the terminal
+        _exit(NO_WINDOW); // what Qt and the display say would reach the terminal
     }
     const rlimit noCoreFile{0, 0};
     setrlimit(RLIMIT_CORE, &noCoreFile);
@@ -92,10 +102,11 @@ std::string findModule()
                           ? nullptr
                           : reinterpret_cast<WindowedBoxEntry>(dlsym(handle, WINDOWED_BOX_ENTRY));
     if (show == nullptr) {
-        _exit(2);
+        _exit(NO_WINDOW);
     }
     reportStage(reportFd, MODULE_LOADED);
-    _exit(show(text, caption, style, reportFd) == 1 ? 0 : 2);
+    const int shown = show(text, caption, style, reportFd);
+    _exit(shown == 1 ? DISMISSED : shown < 0 ? DISPLAY_BUSY : NO_WINDOW);
 }
 
 // What the report pipe says next.
@@ -198,8 +209,12 @@ Outcome showInWindowProcess(const std::string& module, const char* text, const c
     // A box may be dismissed before its window reported itself shown (closed by the
     // compositor as it came up, say): that is a dismissal all the same. A status that could
     // not be read is never one.
-    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    const int exitCode = waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitCode == DISMISSED) {
         return Outcome::Dismissed;
+    }
+    if (exitCode == DISPLAY_BUSY) {
+        return Outcome::DisplayBusy;
     }
     if (reached == SHOWN) {
         return Outcome::LostAfterShown;
@@ -247,7 +262,9 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
     // An ignored SIGCHLD, which a program may inherit, would have the window process reaped
     // unseen and its status lost.
     signal(SIGCHLD, SIG_DFL);
-    for (int start = 0; start < STARTS; start++) {
+    int busyStarts = 0;
+    int failedStarts = 0;
+    for (;;) {
         switch (showInWindowProcess(module, text, caption, style)) {
         case Outcome::Dismissed:
             return true;
@@ -255,11 +272,19 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
             std::exit(1); // the box went away without being dismissed: the run cannot go on
         case Outcome::NoWindow:
             return false;
+        case Outcome::DisplayBusy:
+            if (++busyStarts == BUSY_STARTS) {
+                return false;
+            }
+            std::this_thread::sleep_for(BETWEEN_BUSY_STARTS);
+            break;
         case Outcome::FailedToShow:
+            if (++failedStarts == FAILED_STARTS) {
+                return false;
+            }
             break;
         }
     }
-    return false;
 }
 
 } // namespace

@@ -28,7 +28,9 @@ inline void reportStage(int fd, WindowedBoxStage stage)
 
 /// The module's file name, and the one function it exports: it shows a box whose text and
 /// caption are UTF-8, reporting each stage on `reportFd`, and returns 1 once the box has
-/// been dismissed, 0 when no display answers. Qt stays set up: the caller ends the process.
+/// been dismissed, 0 when no display answers, and -1 when a display dropped the connection
+/// before it said anything, as a busy one does: another start may find it answering. Qt
+/// stays set up: the caller ends the process.
 constexpr const char* WINDOWED_BOX_MODULE = "qotd_qt.so";
 constexpr const char* WINDOWED_BOX_ENTRY = "qotd_show_windowed_box";
 using WindowedBoxEntry = int (*)(const char* text, const char* caption, unsigned style,

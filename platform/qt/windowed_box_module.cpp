@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -92,48 +93,44 @@ bool waylandAnswers()
     return answers;
 }
 
-// Whether the X server answers and has the screen that DISPLAY names. A server swamped by
-// many clients starting at once drops some of them for a moment (EAGAIN, ECONNRESET, EPIPE)
-// before it says anything; those are tried again. A display with no server behind it is given up at
-// once, and so is one that refuses the client: it says why, and libxcb writes that reason to
-// standard error, which is caught here to tell a refusal from a dropped connection.
-bool x11Answers()
+// What an X server said to a first connection.
+enum class X11 {
+    ANSWERS, // it answered, and has the screen that DISPLAY names
+    NONE,    // there is none, it refused the client (saying why), or it has no such screen
+    DROPPED, // it dropped the connection before it said anything, as a server swamped by
+             // many clients starting at once does to some of them (EAGAIN, ECONNRESET, EPIPE)
+};
+
+// Connects once to the X server that DISPLAY names. libxcb reports a refusal and a dropped
+// connection alike (XCB_CONN_ERROR): only the reason it writes to standard error tells them
+// apart, and that is caught here. Without a place to catch it, no failure counts as dropped.
+X11 x11Display()
 {
     if (!isSet("DISPLAY")) {
-        return false;
+        return X11::NONE;
     }
-    for (int attempt = 0; attempt < 40; attempt++) {
-        // libxcb reports a refusal and a dropped connection alike (XCB_CONN_ERROR); only the
-        // reason it writes to standard error tells them apart. Without a place to catch it,
-        // no failure is taken for a passing one.
-        const int reasons = memfd_create("x11-refusal", MFD_CLOEXEC);
-        const int standardError = dup(STDERR_FILENO);
-        const bool catching =
-            reasons >= 0 && standardError >= 0 && dup2(reasons, STDERR_FILENO) >= 0;
-        errno = 0;
-        int screen = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-        const bool transient =
-            catching && (errno == EAGAIN || errno == ECONNRESET || errno == EPIPE);
-        if (standardError >= 0) {
-            dup2(standardError, STDERR_FILENO);
-            close(standardError);
-        }
-        const bool refused = catching && lseek(reasons, 0, SEEK_END) > 0;
-        if (reasons >= 0) {
-            close(reasons);
-        }
-
-        const bool connected = xcb_connection_has_error(connection) == 0;
-        const bool answers =
-            connected && screen < xcb_setup_roots_length(xcb_get_setup(connection));
-        xcb_disconnect(connection);
-        if (connected || refused || !transient) {
-            return answers;
-        }
-        usleep(50000);
+    const int reasons = memfd_create("x11-refusal", MFD_CLOEXEC);
+    const int standardError = dup(STDERR_FILENO);
+    const bool catching = reasons >= 0 && standardError >= 0 && dup2(reasons, STDERR_FILENO) >= 0;
+    errno = 0;
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    const bool dropped = catching && (errno == EAGAIN || errno == ECONNRESET || errno == EPIPE);
+    if (standardError >= 0) {
+        dup2(standardError, STDERR_FILENO);
+        close(standardError);
     }
-    return false;
+    const bool refused = catching && lseek(reasons, 0, SEEK_END) > 0;
+    if (reasons >= 0) {
+        close(reasons);
+    }
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    const bool answers = connected && screen < xcb_setup_roots_length(xcb_get_setup(connection));
+    xcb_disconnect(connection);
+    if (answers) {
+        return X11::ANSWERS;
+    }
+    return !connected && !refused && dropped ? X11::DROPPED : X11::NONE;
 }
 
 bool waylandPluginInstalled()
@@ -155,20 +152,31 @@ QByteArray chosenDisplayPlatform()
     return {};
 }
 
+// The platform Qt is to use, and whether another start may find a display that a first
+// connection found too busy.
+struct Platform {
+    QByteArray name; // empty when no display answers, since Qt would abort
+    bool tryAgain = false;
+};
+
 // Picks the platform Qt is to use: one that shows the box on the user's display, Wayland
 // where it answers and Qt can speak it, else X11, or of those the one the user chose. Any
 // other platform would show the box where nobody sees it (offscreen, minimal) or open a
-// socket for it (vnc). Empty when no display answers, since Qt would abort.
-QByteArray choosePlatform()
+// socket for it (vnc).
+Platform choosePlatform()
 {
     const QByteArray chosen = chosenDisplayPlatform();
-    if (chosen == "xcb" && x11Answers()) {
-        return chosen;
+    std::optional<X11> x11;
+    if (chosen == "xcb" && (x11 = x11Display()) == X11::ANSWERS) {
+        return {chosen};
     }
     if (waylandAnswers() && waylandPluginInstalled()) {
-        return chosen.startsWith("wayland") ? chosen : "wayland";
+        return {chosen.startsWith("wayland") ? chosen : "wayland"};
     }
-    return chosen != "xcb" && x11Answers() ? "xcb" : "";
+    if (!x11) {
+        x11 = x11Display();
+    }
+    return *x11 == X11::ANSWERS ? Platform{"xcb"} : Platform{"", *x11 == X11::DROPPED};
 }
 
 // The Unix socket named by the first of the bus addresses in `addresses`: a path, or an
@@ -411,12 +419,12 @@ extern "C" __attribute__((visibility("default"))) int
 qotd_show_windowed_box(const char* text, const char* caption, unsigned style, int reportFd)
 {
     ignoreRelativeRuntimeFolder();
-    const QByteArray platformName = choosePlatform();
-    if (platformName.isEmpty()) {
-        return 0;
+    const Platform chosen = choosePlatform();
+    if (chosen.name.isEmpty()) {
+        return chosen.tryAgain ? -1 : 0;
     }
     platform::reportStage(reportFd, platform::DISPLAY_ANSWERS);
-    qputenv("QT_QPA_PLATFORM", platformName);
+    qputenv("QT_QPA_PLATFORM", chosen.name);
     chooseSessionBus();
 
     // Qt is never torn down: the window process ends at once when the box is dismissed, and
