@@ -16,7 +16,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -72,44 +71,47 @@ void requireSafeToShow(const char* text)
     }
 }
 
-// The text-mode rules, one byte at a time: the lines that reads of at most `size` - 1
-// characters take from `bytes`, up to the first read that fails.
-std::vector<std::string> modelLines(const std::string& bytes, int size)
+// The longest line the fuzzer asks for, with its NUL.
+constexpr int LONGEST_READ = 601;
+
+// The text-mode rules, one byte at a time: the next line that a read of at most `size` - 1
+// characters takes from `bytes` at `at`, into `line`. False when the read fails.
+bool nextModelLine(const std::string& bytes, std::size_t& at, int size, std::string& line)
 {
-    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
-    std::vector<std::string> lines;
-    for (;;) {
-        std::string line;
-        while (static_cast<int>(line.size()) < size - 1 && at < bytes.size() &&
-               bytes[at] != '\x1A') {
-            char c = bytes[at++];
-            if (c == '\r' && at < bytes.size() && bytes[at] == '\n') {
-                c = bytes[at++]; // CR LF reads as LF
-            }
-            line += c;
-            if (c == '\n') {
-                break;
-            }
+    line.clear();
+    while (static_cast<int>(line.size()) < size - 1 && at < bytes.size() && bytes[at] != '\x1A') {
+        char c = bytes[at++];
+        if (c == '\r' && at < bytes.size() && bytes[at] == '\n') {
+            c = bytes[at++]; // CR LF reads as LF
         }
-        if (line.empty()) {
-            return lines;
+        line += c;
+        if (c == '\n') {
+            break;
         }
-        lines.push_back(line.c_str()); // as a C string, up to a NUL
     }
+    return !line.empty();
 }
 
-// The same lines through the stream, from a source that hands out `chunk` bytes a read.
-std::vector<std::string> streamLines(const std::string& bytes, int size, std::size_t chunk)
+// Requires the stream, from a source that hands out `chunk` bytes a read, to give the lines of
+// the model for reads of at most `size` - 1 characters, line by line (as C strings, up to a
+// NUL), up to the first read that fails.
+void requireModelLines(const std::string& bytes, int size, std::size_t chunk)
 {
     platform::Stream* stream =
         platform::openStream(std::make_unique<MemorySource>(bytes.data(), bytes.size(), chunk));
-    std::vector<std::string> lines;
-    std::vector<char> line(static_cast<std::size_t>(size));
-    while (platform::fgets(line.data(), size, stream) != nullptr) {
-        lines.emplace_back(line.data());
+    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
+    std::string expected;
+    char line[LONGEST_READ];
+    for (;;) {
+        const bool modelRead = nextModelLine(bytes, at, size, expected);
+        const bool streamRead = platform::fgets(line, size, stream) != nullptr;
+        REQUIRE(streamRead == modelRead);
+        if (!modelRead) {
+            break;
+        }
+        REQUIRE(std::strcmp(line, expected.c_str()) == 0);
     }
     platform::fclose(stream);
-    return lines;
 }
 
 } // namespace
@@ -153,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // characters, so that lines run across refills of the buffer at every offset.
     static constexpr std::size_t CHUNKS[] = {1, 2, 3, 7, 15, 16, 17, 31, 64, 255, 4096, 70000};
     const std::size_t chunk = size > 0 ? CHUNKS[data[0] % std::size(CHUNKS)] : 1;
-    const int lineSize = size > 2 ? 2 + (data[1] | data[2] << 8) % 599 : 2;
-    REQUIRE(streamLines(raw, LINE_SIZE, chunk) == modelLines(raw, LINE_SIZE));
-    REQUIRE(streamLines(raw, lineSize, chunk) == modelLines(raw, lineSize));
+    const int lineSize = size > 2 ? 2 + (data[1] | data[2] << 8) % (LONGEST_READ - 2) : 2;
+    requireModelLines(raw, LINE_SIZE, chunk);
+    requireModelLines(raw, lineSize, chunk);
     requireSafeToShow(raw.c_str());
     platform::setMessageBoxBackend(nullptr);
     return 0;
