@@ -47,10 +47,11 @@ int columns(const std::string& line)
 std::string centredByColumns(const std::string& drawn)
 {
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; start <= drawn.size(); start = end + 1) {
-        end = std::min(drawn.find('\n', start), drawn.size());
+    std::size_t start = 0;
+    for (std::size_t end; (end = drawn.find('\n', start)) != std::string::npos; start = end + 1) {
         lines.push_back(drawn.substr(start, end - start));
     }
+    lines.push_back(drawn.substr(start));
     std::vector<int> widths;
     for (const std::string& line : lines) {
         widths.push_back(columns(line));

@@ -1,0 +1,28 @@
+// The environment the window process gives Qt, checked before Qt starts: the display platform,
+// the session bus and the runtime folder.
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+
+/// The platform Qt is to use, and whether another start may find a display that a first
+/// connection found too busy.
+struct Platform {
+    QByteArray name; // empty when no display answers, since Qt would abort
+    bool tryAgain = false;
+};
+
+/// Picks the platform Qt is to use: one that shows the box on the user's display, Wayland
+/// where it answers and Qt can speak it, else X11, or of those the one the user chose in
+/// QT_QPA_PLATFORM.
+Platform choosePlatform();
+
+/// Sets DBUS_SESSION_BUS_ADDRESS to the session bus the box's accessibility may use, or to
+/// none when there is no bus or it does not answer.
+void chooseSessionBus();
+
+/// Treats a relative XDG_RUNTIME_DIR as unset, as the XDG base-directory rules do.
+void ignoreRelativeRuntimeFolder();
+
+} // namespace platform
