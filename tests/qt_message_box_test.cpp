@@ -259,18 +259,18 @@ TEST(MessageDialog, AQuotationIsSetAtAReadableMeasureInBalancedLines)
         "Knowing yourself is the beginning of all wisdom, and the unexamined life is not worth "
         "living; so begin with what you can learn, and go on today.";
     const struct {
-        const char* name;
         std::string saying;
+        std::size_t length;      // in characters
         std::size_t fewestLines; // of the saying
         std::size_t mostLines;
     } cases[] = {
-        {"252 characters", LONG_SAYING, 3, 5},
-        {"144 characters", words144, 2, 3},
-        {"short", "Know thyself.", 1, 1},
+        {LONG_SAYING, 252, 3, 5},
+        {words144, 144, 2, 3},
+        {"Know thyself.", 13, 1, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.saying.size() == 252 || c.saying.size() == 144 || c.fewestLines == 1);
+        SCOPED_TRACE(std::to_string(c.length) + " characters");
+        ASSERT_EQ(c.saying.size(), c.length);
         look(c.saying + "\n\nSocrates\n", platform::MB_OK, [&](MessageDialog& box) {
             QLabel* label = textLabel(box);
             std::vector<Ink> lines = inkLines(*label);
