@@ -97,23 +97,35 @@ int encodeUtf8(char32_t code, char out[4])
 
 } // namespace
 
+ShownCharacter shownCharacter(const char* text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const int length = wellFormedLength(s);
+    if (length > 0) {
+        const char32_t code = decodeUtf8(s, length);
+        return {code, isControl(code) ? REPLACEMENT : code, length, true, isControl(code)};
+    }
+    // A lone byte is 0x80 or above (below, every byte is UTF-8), so never a control character.
+    const char32_t code = windows1252(*s);
+    const bool unassigned = code == REPLACEMENT;
+    return {unassigned ? char32_t{*s} : code, code, 1, false, unassigned};
+}
+
 void displayText(const char* text, char* out, std::size_t room)
 {
     // Reading stops at the terminating NUL: a continuation byte is never 0, so no sequence
     // check looks past it.
     std::size_t written = 0;
-    for (auto s = reinterpret_cast<const unsigned char*>(text); *s != 0;) {
-        const int length = wellFormedLength(s);
-        const char32_t code = length > 0 ? decodeUtf8(s, length) : windows1252(*s);
+    for (const char* s = text; *s != 0;) {
+        const ShownCharacter character = shownCharacter(s);
         char encoded[4];
-        const auto size =
-            static_cast<std::size_t>(encodeUtf8(isControl(code) ? REPLACEMENT : code, encoded));
+        const auto size = static_cast<std::size_t>(encodeUtf8(character.shown, encoded));
         if (written + size >= room) {
             break; // no room for it and the terminating NUL
         }
         std::memcpy(out + written, encoded, size);
         written += size;
-        s += length > 0 ? length : 1;
+        s += character.length;
     }
     out[written] = '\0';
 }

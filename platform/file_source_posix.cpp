@@ -1,5 +1,5 @@
-// fopen for the quote stream on POSIX systems: the file's bytes through read(2), which hands
-// over what a pipe or terminal has as soon as it is there.
+// The quote file's bytes on POSIX systems, through read(2), which hands over what a pipe or
+// terminal has as soon as it is there; and standard input's the same way.
 #include "text_stream.h"
 
 #include <cerrno>
@@ -32,23 +32,28 @@ class FileSource : public ByteSource {
     const int fd_;
 };
 
-} // namespace
-
-Stream* fopen(const char* name, const char* mode)
+// Owns `fd`: the source closes it, or it is closed here when there is no memory for the source.
+std::unique_ptr<ByteSource> sourceOwning(int fd)
 {
-    if (!isReadMode(mode)) {
-        return nullptr;
-    }
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
     std::unique_ptr<ByteSource> source(new (std::nothrow) FileSource(fd));
     if (source == nullptr) {
-        close(fd); // no memory for the stream: not opened, as with the C library's fopen
-        return nullptr;
+        close(fd);
     }
-    return openStream(std::move(source));
+    return source;
+}
+
+} // namespace
+
+std::unique_ptr<ByteSource> openFileSource(const char* name)
+{
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    return fd < 0 ? nullptr : sourceOwning(fd);
+}
+
+std::unique_ptr<ByteSource> openStandardInput()
+{
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? nullptr : sourceOwning(fd);
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-// fopen for the quote stream on Windows: the file's bytes through ReadFile.
+// The quote file's bytes on Windows, through ReadFile; and standard input's the same way.
 #include "text_stream.h"
 
 #include <new>
@@ -30,24 +30,35 @@ class FileSource : public ByteSource {
     const HANDLE file_;
 };
 
-} // namespace
-
-Stream* fopen(const char* name, const char* mode)
+// Owns `file`: the source closes it, or it is closed here when there is no memory for the
+// source.
+std::unique_ptr<ByteSource> sourceOwning(HANDLE file)
 {
-    if (!isReadMode(mode)) {
-        return nullptr;
-    }
-    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return nullptr;
-    }
     std::unique_ptr<ByteSource> source(new (std::nothrow) FileSource(file));
     if (source == nullptr) {
-        CloseHandle(file); // no memory for the stream: not opened, as with the C library's fopen
+        CloseHandle(file);
+    }
+    return source;
+}
+
+} // namespace
+
+std::unique_ptr<ByteSource> openFileSource(const char* name)
+{
+    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : sourceOwning(file);
+}
+
+std::unique_ptr<ByteSource> openStandardInput()
+{
+    const HANDLE process = GetCurrentProcess();
+    HANDLE input = nullptr;
+    if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &input, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
         return nullptr;
     }
-    return openStream(std::move(source));
+    return sourceOwning(input);
 }
 
 } // namespace platform

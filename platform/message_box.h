@@ -1,6 +1,7 @@
 // The message box back ends behind MessageBox, and how tests replace them.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ void showPlatformBox(const char* text, const char* caption, unsigned style);
 /// absolute path `executable`: beside it in the build tree, or in lib/qotd under the
 /// installed prefix.
 std::vector<std::string> moduleCandidates(const std::string& executable);
+
+/// When `out` is a terminal whose columns are known (one that shows UTF-8, on POSIX systems):
+/// sets `centred` to `text` as drawn (drawnText) with each line centred by the columns it
+/// takes, and returns true. Otherwise returns false.
+bool centredForTerminal(std::FILE* out, const char* text, std::string& centred);
 
 /// Writes the box to the terminal: error boxes to standard error, others to standard
 /// output, the caption on a line of its own and then the text, both decoded for display.

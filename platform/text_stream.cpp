@@ -115,12 +115,20 @@ Stream* openStream(std::unique_ptr<ByteSource> source)
     return openStreams.get();
 }
 
-bool isReadMode(const char* mode)
+Stream* fopen(const char* name, const char* mode)
 {
-    return std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rt") == 0;
+    // Reading is all the program asks for: anything that could write or create a file is
+    // refused.
+    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rt") != 0) {
+        return nullptr;
+    }
+    // Without the memory for a source or a stream the file is not opened, as with the C
+    // library's fopen.
+    std::unique_ptr<ByteSource> source = openFileSource(name);
+    return source == nullptr ? nullptr : openStream(std::move(source));
 }
 
-char* fgets(char* line, int size, Stream* stream)
+int readLine(char* line, int size, Stream* stream)
 {
     int count = 0;
     while (count < size - 1 && stream->fill()) {
@@ -151,10 +159,15 @@ char* fgets(char* line, int size, Stream* stream)
     }
     // As in C, a read error fails the read even when some characters came before it.
     if (count == 0 || stream->failed) {
-        return nullptr;
+        return -1;
     }
     line[count] = '\0';
-    return line;
+    return count;
+}
+
+char* fgets(char* line, int size, Stream* stream)
+{
+    return readLine(line, size, stream) < 0 ? nullptr : line;
 }
 
 void fclose(Stream* stream)

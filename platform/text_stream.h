@@ -40,8 +40,17 @@ class ByteSource {
 /// A text-mode stream over `source`.
 Stream* openStream(std::unique_ptr<ByteSource> source);
 
-/// Whether fopen's `mode` is one it offers: "r" or "rt". Reading is all the program asks
-/// for; anything that could write or create a file is refused.
-bool isReadMode(const char* mode);
+/// The bytes of the file `name`, or null when it cannot be opened. fopen reads through it.
+std::unique_ptr<ByteSource> openFileSource(const char* name);
+
+/// The bytes of standard input, or null without memory for them. Reading them leaves
+/// standard input itself open.
+std::unique_ptr<ByteSource> openStandardInput();
+
+/// Reads a line as fgets does and returns how many characters it read, or -1 where fgets
+/// returns nullptr. The count tells a NUL byte read from the file, which ends the line for
+/// whatever reads it as a C string, from the terminating one. The tools for the quote file
+/// read with it.
+int readLine(char* line, int size, Stream* stream);
 
 } // namespace platform

@@ -1,4 +1,5 @@
-// A byte source in memory, so that the reader's tests and the fuzz target need no disk.
+// A byte source in memory: a file read whole by the quote file's tools, and the reader's tests
+// and the fuzz targets, which need no disk.
 #pragma once
 
 #include "text_stream.h"

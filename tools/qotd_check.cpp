@@ -1,0 +1,198 @@
+// qotd-check: says what qotd makes of a quote file, in the form compilers use, and prints the
+// box that qotd shows for any of its picks.
+#include "quote_file_check.h"
+#include "tool_io.h"
+
+#include "display_text.h"
+#include "memory_source.h"
+#include "message_box.h"
+#include "test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int UNREADABLE = 2; // also for a command line that cannot be followed
+
+const char USAGE[] = "Usage: qotd-check [--show N | --all] [FILE]\n";
+
+const char HELP[] =
+    "Says what qotd makes of the quote file FILE (quotes.lst in the current folder when no\n"
+    "FILE is given; - reads standard input), reading it exactly as qotd does. Each finding is\n"
+    "a line FILE:LINE: error: ... or FILE:LINE: warning: ..., then comes a summary.\n"
+    "\n"
+    "  --show N   print the box that qotd shows when it picks entry N, as qotd prints it\n"
+    "             without a display, instead of the findings\n"
+    "  --all      print the box of every entry in turn, instead of the findings\n"
+    "  --help     print this help\n"
+    "  --version  print the version\n"
+    "\n"
+    "Exit status: 0 when every entry shows as written (warnings alone leave it 0), 1 when\n"
+    "something changes what qotd shows, 2 when the file cannot be read.\n";
+
+struct Options {
+    std::string file = "quotes.lst";
+    int show = 0; // the pick to show, or 0
+    bool all = false;
+};
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "qotd-check: %s\n%s", message.c_str(), USAGE);
+    return UNREADABLE;
+}
+
+// A pick as given on the command line: a whole number from 1 on, or 0 when it is not one.
+int pickNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::atoi(text.c_str());
+}
+
+// Reads the command line into `options`; returns -1 to go on, or the exit status.
+int readOptions(int argc, char** argv, Options& options)
+{
+    bool fileGiven = false;
+    bool optionsEnded = false;
+    for (int k = 1; k < argc; k++) {
+        const std::string arg = argv[k];
+        if (!optionsEnded && arg == "--help") {
+            std::fputs(USAGE, stdout);
+            std::fputs(HELP, stdout);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--version") {
+            std::puts("qotd-check (qotd) " QOTD_VERSION);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--all") {
+            options.all = true;
+        } else if (!optionsEnded && (arg == "--show" || arg.rfind("--show=", 0) == 0)) {
+            std::string number = arg.size() > 6 ? arg.substr(7) : "";
+            if (arg == "--show") {
+                if (k + 1 == argc) {
+                    return usageError("--show needs the number of an entry");
+                }
+                number = argv[++k];
+            }
+            options.show = pickNumber(number);
+            if (options.show == 0) {
+                return usageError("--show needs the number of an entry, not \"" + number + "\"");
+            }
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (fileGiven) {
+            return usageError("one FILE at most");
+        } else {
+            options.file = arg;
+            fileGiven = true;
+        }
+    }
+    if (options.all && options.show != 0) {
+        return usageError("--show and --all do not go together");
+    }
+    return -1;
+}
+
+// The terminal box, as qotd shows it where there is no display.
+void showOnTerminal(const char* text, const char* caption, unsigned style)
+{
+    std::string shownText(platform::displayTextSize(std::strlen(text)), '\0');
+    std::string shownCaption(platform::displayTextSize(std::strlen(caption)), '\0');
+    platform::displayText(text, shownText.data(), shownText.size());
+    platform::displayText(caption, shownCaption.data(), shownCaption.size());
+    platform::showTerminalBox(shownText.c_str(), shownCaption.c_str(), style);
+}
+
+// Shows the box that qotd shows when its clock gives `seed`: the program's own reading and
+// layout, from a stream over the file's bytes.
+void showBox(const std::string& bytes, unsigned seed)
+{
+    platform::srand(seed);
+    platform::Stream* fp = openMemoryStream(bytes.data(), bytes.size());
+    char line[TEXT_SIZE];
+    if (getLine(fp, line) == 0) {
+        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
+    }
+    platform::fclose(fp);
+}
+
+void printReport(const std::string& name, const quotefile::Report& report)
+{
+    for (const quotefile::Diagnostic& d : report.diagnostics) {
+        const std::string column = d.column > 0 ? ":" + std::to_string(d.column) : "";
+        std::printf("%s:%d%s: %s: %s\n", name.c_str(), d.line, column.c_str(),
+                    d.error ? "error" : "warning", d.message.c_str());
+    }
+    const auto counted = [](int n, const char* one, const char* many) {
+        return n == 0 ? std::string("no ") + many : std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const std::string count = !report.hasFirstLine ? "no count line"
+                              : report.countValid  ? "count " + std::to_string(report.count)
+                                                   : "no valid count";
+    std::printf("%s: %s, %s: %s, %s\n", name.c_str(), count.c_str(),
+                counted(report.entriesHeld, "entry", "entries").c_str(),
+                counted(report.errors(), "error", "errors").c_str(),
+                counted(report.warnings(), "warning", "warnings").c_str());
+}
+
+// Prints every entry's box in turn, each after a line that says where it is.
+void printAll(const std::string& name, const std::string& bytes, const quotefile::Report& report)
+{
+    if (!report.countValid) {
+        showBox(bytes, 0); // the same error box whatever the pick
+        return;
+    }
+    for (int entry = 1; entry <= report.count; entry++) {
+        const bool read = entry <= static_cast<int>(report.sayingLines.size());
+        const std::string where = read ? ":" + std::to_string(report.sayingLines[entry - 1]) : "";
+        std::printf("%s%s%s: entry %d of %d\n", entry > 1 ? "\n" : "", name.c_str(), where.c_str(),
+                    entry, report.count);
+        std::fflush(stdout); // before an error box, which goes to standard error
+        showBox(bytes, quotefile::seedPicking(entry, report.count));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    quotefile::prepareOutput();
+    Options options;
+    const int status = readOptions(argc, argv, options);
+    if (status >= 0) {
+        return status;
+    }
+    const std::string name = options.file == "-" ? "<stdin>" : options.file;
+    std::string bytes;
+    if (!quotefile::readInput(options.file, bytes)) {
+        std::fprintf(stderr, "qotd-check: cannot read %s\n", name.c_str());
+        return UNREADABLE;
+    }
+    const quotefile::Report report = quotefile::checkQuoteFile(bytes);
+
+    platform::setMessageBoxBackend(showOnTerminal);
+    if (options.show != 0) {
+        if (report.countValid && options.show > report.count) {
+            std::fprintf(stderr, "qotd-check: qotd picks entries 1 to %d of %s, not %d\n",
+                         report.count, name.c_str(), options.show);
+            return UNREADABLE;
+        }
+        showBox(bytes, report.countValid ? quotefile::seedPicking(options.show, report.count) : 0);
+    } else if (options.all) {
+        printAll(name, bytes, report);
+    } else {
+        printReport(name, report);
+    }
+    if (!quotefile::outputWritten()) {
+        return UNREADABLE;
+    }
+    return report.errors() > 0 ? 1 : 0;
+}

@@ -1,0 +1,543 @@
+// What qotd makes of a quote file: the file read line by line through the program's own
+// text-mode stream, its count read with the program's own conversion, and its picks made with
+// the program's own generator.
+#include "quote_file_check.h"
+
+#include "display_text.h"
+#include "memory_source.h"
+#include "platform.h"
+#include "text_stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace quotefile {
+
+namespace {
+
+constexpr int READ_SIZE = LONGEST_WHOLE_LINE + 2; // one read and its NUL: the line buffer
+constexpr int LARGEST_COUNT = 32767;
+constexpr int SEEDS = 65536; // the clock's seconds modulo 65,536 seed the generator
+constexpr char CTRL_Z = '\x1A';
+constexpr char SHOWN_AS_REPLACEMENT[] = "is shown as \"\xEF\xBF\xBD\"";
+constexpr char READING_QUOTE[] = "\"IO Error reading quote!\"";
+constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
+
+// One read from the file: one line, or one part of a line longer than a read takes.
+struct Read {
+    std::string text; // as read: NUL bytes and the line feed included
+    int index;        // 0 for the count line, then 1, 2, ... through the entries' lines
+    int column;       // where in its line of the file it starts
+};
+
+// A diagnostic, and the read it is about: one that qotd never reads is dropped at the end.
+struct Finding {
+    Diagnostic diagnostic;
+    int index;
+};
+
+std::string plural(long long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// 65536 as "65,536".
+std::string grouped(long long n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+// "45", "45 and 46" or "45 to 50".
+std::string span(int first, int last)
+{
+    if (first == last) {
+        return std::to_string(first);
+    }
+    return std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
+}
+
+// `text` as a box would show it, in quotation marks.
+std::string quoted(const std::string& text)
+{
+    std::string shown(platform::displayTextSize(text.size()), '\0');
+    platform::displayText(text.c_str(), shown.data(), shown.size());
+    return "\"" + std::string(shown.c_str()) + "\"";
+}
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\n") == std::string::npos;
+}
+
+// The text of a read as a box gets it: up to a NUL byte, without the line feed.
+std::string shownPart(const std::string& text)
+{
+    std::string shown(text.c_str());
+    if (!shown.empty() && shown.back() == '\n') {
+        shown.pop_back();
+    }
+    return shown;
+}
+
+// Whether the first line holds UTF-16: a byte-order mark of either order, or a NUL byte
+// beside the first character, as every character below U+0100 has.
+bool isUtf16(const std::string& first)
+{
+    if (first.size() < 2) {
+        return false;
+    }
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(first[at]); };
+    return (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) ||
+           ((byte(0) == 0) != (byte(1) == 0));
+}
+
+// The count line as qotd reads it: where its number is, and what follows it.
+struct CountLine {
+    std::string number; // as written: the sign and the digits
+    int column = 0;     // of the number, or 0 when there are no digits
+    std::string rest;   // what follows the number on the line, trimmed
+    int restColumn = 0;
+};
+
+CountLine readCountLine(const std::string& line)
+{
+    // The C library's white space, as the count's conversion skips it.
+    CountLine count;
+    const std::string text(line.c_str());
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) {
+        return count;
+    }
+    const std::size_t start = at;
+    if (text[at] == '+' || text[at] == '-') {
+        at++;
+    }
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        at++;
+    }
+    if (at == digits) {
+        return count;
+    }
+    count.number = text.substr(start, at - start);
+    count.column = static_cast<int>(start) + 1;
+    const std::size_t restStart = text.find_first_not_of(" \t", at);
+    const std::size_t restEnd = text.find_last_not_of(" \t\n");
+    if (restStart != std::string::npos && restEnd != std::string::npos && restEnd >= restStart) {
+        count.rest = text.substr(restStart, restEnd - restStart + 1);
+        count.restColumn = static_cast<int>(restStart) + 1;
+    }
+    return count;
+}
+
+// Which line of which entry a read is.
+std::string entryLine(int index)
+{
+    const std::string entry = "entry " + std::to_string((index + 1) / 2);
+    return index % 2 == 1 ? entry + "'s saying" : entry + "'s author line";
+}
+
+class Checker {
+  public:
+    explicit Checker(const std::string& bytes) : bytes_(bytes) {}
+
+    Report check()
+    {
+        readLines();
+        if (!report_.hasFirstLine) {
+            reportNoFirstLine();
+        } else if (utf16_) {
+            add(1, 0, true, "the file is in UTF-16, which qotd reads as bytes: save it as UTF-8");
+            reportCount();
+        } else {
+            countEntries();
+            reportCount();
+            reportEntries();
+            reportCtrlZ();
+        }
+        reportNoAuthors();
+        for (const Finding& finding : findings_) {
+            if (finding.index <= linesThatMatter_) {
+                report_.diagnostics.push_back(finding.diagnostic);
+            }
+        }
+        std::stable_sort(report_.diagnostics.begin(), report_.diagnostics.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) {
+                             return a.line != b.line ? a.line < b.line : a.column < b.column;
+                         });
+        return report_;
+    }
+
+  private:
+    void add(int line, int column, bool error, std::string message, int index = 0)
+    {
+        findings_.push_back({{line, column, error, std::move(message)}, index});
+    }
+
+    // Every line of the file, read as qotd reads it, and checked one line at a time.
+    void readLines()
+    {
+        platform::Stream* stream = openMemoryStream(bytes_.data(), bytes_.size());
+        char buffer[READ_SIZE];
+        std::vector<Read> parts; // the reads of the line being read
+        for (int count; (count = platform::readLine(buffer, READ_SIZE, stream)) >= 0; reads_++) {
+            parts.push_back({std::string(buffer, static_cast<std::size_t>(count)), reads_, column_});
+            if (reads_ == 0) {
+                report_.hasFirstLine = true;
+                countLine_ = readCountLine(parts.back().text);
+                report_.count = platform::atoi(parts.back().text.c_str());
+                report_.countValid = report_.count >= 1 && report_.count <= LARGEST_COUNT;
+                if (isUtf16(parts.back().text)) {
+                    utf16_ = true;
+                    break;
+                }
+            } else if (reads_ % 2 == 1) {
+                report_.sayingLines.push_back(line_);
+            }
+            if (reads_ > 0 && !isBlank(parts.back().text)) {
+                lastWithText_ = reads_;
+                lastWithTextLine_ = line_;
+            }
+            if (parts.back().text.back() == '\n') {
+                checkLine(parts);
+                parts.clear();
+                line_++;
+                column_ = 1;
+            } else {
+                column_ += count;
+            }
+        }
+        if (!parts.empty() && !utf16_) {
+            checkLine(parts); // the last line, without a line feed
+        }
+        platform::fclose(stream);
+    }
+
+    // One line of the file: whether qotd reads it in parts, and what a box shows of it.
+    void checkLine(const std::vector<Read>& parts)
+    {
+        if (parts.size() > 1) {
+            reportSplitLine(parts);
+        }
+        checkCharacters(parts);
+        const Read& read = parts.front();
+        if (parts.size() > 1 || read.index == 0) {
+            return;
+        }
+        const std::string text = shownPart(read.text);
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos && read.index % 2 == 1) {
+            add(line_, 0, false,
+                entryLine(read.index) +
+                    " is empty: a blank line between entries moves every line after it on by one",
+                read.index);
+            return;
+        }
+        if (first == std::string::npos) {
+            noAuthor_.push_back({line_, read.index});
+            return;
+        }
+        const std::size_t last = text.find_last_not_of(" \t");
+        if (text[first] == '#') {
+            add(line_, static_cast<int>(first) + 1, false,
+                "the line starts with \"#\", which puts an empty line before it in the box",
+                read.index);
+        }
+        if (text[last] == '#' && last != first) {
+            add(line_, static_cast<int>(last) + 1, false,
+                "the line ends with \"#\", which puts an empty line after it in the box",
+                read.index);
+        }
+    }
+
+    void reportSplitLine(const std::vector<Read>& parts)
+    {
+        std::size_t length = 0;
+        for (const Read& part : parts) {
+            length += part.text.size();
+        }
+        if (parts.back().text.back() == '\n') {
+            length--;
+        }
+        const int moved = static_cast<int>(parts.size()) - 1;
+        std::string message = "the line is " + std::to_string(length) +
+                              " bytes long, more than the " + std::to_string(LONGEST_WHOLE_LINE) +
+                              " that qotd reads as one line: it reads it as " +
+                              std::to_string(parts.size()) + " lines, so ";
+        if (moved % 2 == 1) {
+            message += "every saying after it is shown as an author and every author as a saying";
+        } else {
+            message += "every entry after it is read " + plural(moved / 2, "place", "places") +
+                       " on";
+        }
+        add(line_, 0, true, message, parts.front().index);
+        anySplit_ = true;
+    }
+
+    // The characters a box cannot show as written: each kind once a line, at its first.
+    void checkCharacters(const std::vector<Read>& parts)
+    {
+        struct Kind {
+            int column = 0;
+            int times = 0;
+            std::string message;
+        };
+        Kind nul, cr, control, unassigned;
+        const auto note = [](Kind& kind, int column, const std::string& message) {
+            if (kind.times++ == 0) {
+                kind.column = column;
+                kind.message = message;
+            }
+        };
+        for (const Read& part : parts) {
+            if (part.index == 0) {
+                continue; // the count line is read for its number alone
+            }
+            const char* text = part.text.c_str();
+            for (std::size_t at = 0; at < part.text.size();) {
+                const int column = part.column + static_cast<int>(at);
+                if (text[at] == '\0') {
+                    note(nul, column, "a NUL byte: the box shows this line only up to it");
+                    break;
+                }
+                if (text[at] == '\r') {
+                    note(cr, column,
+                         std::string("a CR that is not before a LF ") + SHOWN_AS_REPLACEMENT);
+                    at++;
+                    continue;
+                }
+                const platform::ShownCharacter character = platform::shownCharacter(text + at);
+                if (character.replaced && character.utf8) {
+                    char code[16];
+                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character.read));
+                    note(control, column,
+                         std::string("the control character ") + code + " " + SHOWN_AS_REPLACEMENT);
+                } else if (character.replaced) {
+                    char byte[8];
+                    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(character.read));
+                    note(unassigned, column,
+                         std::string("the byte ") + byte +
+                             " is neither UTF-8 nor a character of Windows-1252: it " +
+                             SHOWN_AS_REPLACEMENT);
+                }
+                at += static_cast<std::size_t>(character.length);
+            }
+        }
+        for (const Kind* kind : {&nul, &cr, &control, &unassigned}) {
+            if (kind->times > 0) {
+                const std::string times =
+                    kind->times > 1 ? " (" + std::to_string(kind->times) + " times on this line)"
+                                    : "";
+                add(line_, kind->column, true, kind->message + times, parts.front().index);
+            }
+        }
+    }
+
+    void reportNoFirstLine()
+    {
+        const bool byteOrderMark = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        const std::size_t start = byteOrderMark ? 3 : 0;
+        const std::string shows = ": qotd shows \"IO Error reading number of quotes!\"";
+        if (bytes_.size() > start && bytes_[start] == CTRL_Z) {
+            add(1, 1, true, "the file begins with a Ctrl-Z, which ends it" + shows);
+        } else {
+            add(1, 0, true, "the file is empty" + shows);
+        }
+    }
+
+    // Entries without an author: one warning at the first, since a file of anonymous sayings
+    // is made so on purpose.
+    void reportNoAuthors()
+    {
+        std::vector<std::pair<int, int>> read; // the lines and reads that qotd may read
+        for (const auto& author : noAuthor_) {
+            if (author.second <= linesThatMatter_) {
+                read.push_back(author);
+            }
+        }
+        if (read.empty()) {
+            return;
+        }
+        const int more = static_cast<int>(read.size()) - 1;
+        add(read.front().first, 0, false,
+            "entry " + std::to_string(read.front().second / 2) +
+                " has no author: its author line is empty" +
+                (more > 0 ? ", as are those of " + plural(more, "more entry", "more entries") : ""),
+            read.front().second);
+    }
+
+    // How many entries the lines read make, and which lines qotd may ever read.
+    void countEntries()
+    {
+        const int lines = reads_ - 1; // the entries' lines
+        report_.entriesRead = lines / 2;
+        sayingReadLast_ = lines % 2 == 1;
+        // Blank lines at the end count only where the count has qotd read them.
+        linesThatMatter_ = lastWithText_;
+        if (report_.countValid) {
+            linesThatMatter_ = std::max(linesThatMatter_, std::min(lines, 2 * report_.count));
+        }
+        report_.entriesHeld = linesThatMatter_ / 2;
+        report_.sayingAfterEntries = linesThatMatter_ % 2 == 1;
+    }
+
+    // A count that the file's entries would make, if that can be told.
+    std::string countAdvice() const
+    {
+        const int held = std::min(report_.entriesHeld, LARGEST_COUNT);
+        return held >= 1 && !anySplit_ ? "; make the first line " + std::to_string(held) : "";
+    }
+
+    void reportCount()
+    {
+        const std::string shows = ": qotd shows \"Invalid number of quotes!\"";
+        if (countLine_.column == 0) {
+            add(1, 1, true,
+                "the first line does not start with a number, so the count reads as 0" + shows +
+                    countAdvice());
+            return;
+        }
+        if (!report_.countValid) {
+            add(1, countLine_.column, true,
+                "the count is " + countLine_.number + ", and qotd takes one from 1 to " +
+                    std::to_string(LARGEST_COUNT) + shows + countAdvice());
+            return;
+        }
+        if (!countLine_.rest.empty()) {
+            add(1, countLine_.restColumn, false,
+                "qotd reads the count as " + std::to_string(report_.count) +
+                    " and ignores what follows it on the line: " + quoted(countLine_.rest));
+        }
+    }
+
+    void reportEntries()
+    {
+        if (!report_.countValid) {
+            return;
+        }
+        const int count = report_.count;
+        const int read = report_.entriesRead;
+        if (count > read) {
+            std::string picks;
+            int firstQuote = read + 1;
+            if (sayingReadLast_) {
+                picks = std::string(READING_QUOTEE) + " for pick " + std::to_string(read + 1);
+                firstQuote++;
+            }
+            if (firstQuote <= count) {
+                picks += (picks.empty() ? "" : " and ") + std::string(READING_QUOTE) +
+                         (firstQuote == count ? " for pick " : " for picks ") +
+                         span(firstQuote, count);
+            }
+            const int failing = failingStarts();
+            add(1, 0, true,
+                "the count is " + std::to_string(count) + " but the file holds " +
+                    plural(read, "entry", "entries") +
+                    (sayingReadLast_ ? " and a saying without its author line" : "") +
+                    ": qotd shows " + picks + " instead of a quotation, on " + grouped(failing) +
+                    " of the " + grouped(SEEDS) + " seconds the clock gives (" +
+                    share(failing) + " of starts)" + countAdvice());
+        } else if (report_.entriesHeld > count) {
+            const int held = report_.entriesHeld;
+            add(1, 0, true,
+                "the count is " + std::to_string(count) + " but the file holds " +
+                    plural(held, "entry", "entries") + ": " +
+                    (held == count + 1 ? "entry " : "entries ") + span(count + 1, held) +
+                    (held == count + 1 ? " is" : " are") + " never shown" + countAdvice());
+        }
+        if (report_.sayingAfterEntries && count <= report_.entriesHeld) {
+            add(lastWithTextLine_, 0, false,
+                "this saying has no author line after it, so qotd never reads it",
+                linesThatMatter_);
+        }
+    }
+
+    // The starts (seeds) whose pick lies beyond the entries read.
+    int failingStarts() const
+    {
+        int failing = 0;
+        for (unsigned seed = 0; seed < SEEDS; seed++) {
+            platform::srand(seed);
+            failing += 1 + platform::rand() % report_.count > report_.entriesRead;
+        }
+        return failing;
+    }
+
+    static std::string share(int starts)
+    {
+        const double percent = 100.0 * starts / SEEDS;
+        if (percent < 0.05) {
+            return "under 0.1%";
+        }
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f%%", percent);
+        return text;
+    }
+
+    // Text after a Ctrl-Z, which ends the file for qotd.
+    void reportCtrlZ()
+    {
+        const std::size_t at = bytes_.find(CTRL_Z);
+        if (at == std::string::npos) {
+            return;
+        }
+        const std::size_t after = bytes_.size() - at - 1;
+        if (bytes_.find_first_not_of(std::string(" \t\r\n") + CTRL_Z, at) == std::string::npos) {
+            return; // only line ends or blanks after it: an old editor's end of file mark
+        }
+        add(line_, column_, true,
+            "a Ctrl-Z ends the file here: qotd never reads the " + plural(after, "byte", "bytes") +
+                " after it");
+    }
+
+    const std::string& bytes_;
+    Report report_;
+    std::vector<Finding> findings_;
+    std::vector<std::pair<int, int>> noAuthor_; // the lines and reads of empty author lines
+    CountLine countLine_;
+    int reads_ = 0;  // lines read, the count line among them
+    int line_ = 1;   // the line of the file being read
+    int column_ = 1; // where in it the next read starts
+    int lastWithText_ = 0;     // the last entry line that is not blank
+    int lastWithTextLine_ = 0; // and its line in the file
+    int linesThatMatter_ = 0;
+    bool sayingReadLast_ = false;
+    bool utf16_ = false;
+    bool anySplit_ = false;
+};
+
+} // namespace
+
+int Report::errors() const
+{
+    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                          [](const Diagnostic& d) { return d.error; }));
+}
+
+int Report::warnings() const
+{
+    return static_cast<int>(diagnostics.size()) - errors();
+}
+
+Report checkQuoteFile(const std::string& bytes)
+{
+    return Checker(bytes).check();
+}
+
+unsigned seedPicking(int entry, int count)
+{
+    for (unsigned seed = 0; seed < SEEDS; seed++) {
+        platform::srand(seed);
+        if (1 + platform::rand() % count == entry) {
+            return seed;
+        }
+    }
+    return 0; // not reached: the first values of the seeds take every value from 0 to 32767
+}
+
+} // namespace quotefile

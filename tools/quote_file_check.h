@@ -1,0 +1,45 @@
+// What qotd makes of a quote file: its lines as qotd reads them, the count, the entries, and
+// every place where a box would show something other than what the file's author wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quotefile {
+
+/// The longest line that qotd reads whole: one read takes at most 254 characters, and a line
+/// of this many leaves room for its line feed.
+constexpr int LONGEST_WHOLE_LINE = 253;
+
+/// A finding at a line of the file, counted from 1.
+struct Diagnostic {
+    int line;
+    int column; ///< in bytes, counted from 1; 0 when it is about the whole line
+    bool error; ///< an error changes what qotd shows; a warning points at a likely slip
+    std::string message;
+};
+
+/// What qotd makes of a file.
+struct Report {
+    bool hasFirstLine = false; ///< whether a first line can be read at all
+    int count = 0;             ///< the count, as qotd reads the first line
+    bool countValid = false;   ///< whether the count is one from 1 to 32767
+    int entriesRead = 0;       ///< whole entries as qotd reads them, blank lines at the end too
+    bool sayingAfterEntries = false; ///< a saying without its author line after them
+    int entriesHeld = 0; ///< whole entries, without the blank lines at the end that qotd never reads
+    std::vector<int> sayingLines;        ///< the file's line where each entry's saying is read
+    std::vector<Diagnostic> diagnostics; ///< by line and column
+
+    int errors() const;
+    int warnings() const;
+};
+
+/// Reads `bytes` as qotd reads quotes.lst, through the same text-mode stream, and reports
+/// what it makes of them.
+Report checkQuoteFile(const std::string& bytes);
+
+/// The seed (a second of the clock, modulo 65,536) whose first pick out of `count` is
+/// `entry`; every entry of a valid count has one.
+unsigned seedPicking(int entry, int count);
+
+} // namespace quotefile

@@ -1,0 +1,35 @@
+// Reading a tool's input whole, and checking that its output got out.
+#include "tool_io.h"
+
+#include "text_stream.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace quotefile {
+
+bool readInput(const std::string& name, std::string& bytes)
+{
+    const std::unique_ptr<platform::ByteSource> source =
+        name == "-" ? platform::openStandardInput() : platform::openFileSource(name.c_str());
+    if (source == nullptr) {
+        return false;
+    }
+    bytes.clear();
+    unsigned char buffer[64 * 1024];
+    for (long count; (count = source->read(buffer, sizeof buffer)) != 0;) {
+        if (count < 0) {
+            return false;
+        }
+        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+bool outputWritten()
+{
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::fflush(stderr) == 0 &&
+           std::ferror(stderr) == 0;
+}
+
+} // namespace quotefile
