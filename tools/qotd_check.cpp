@@ -131,16 +131,13 @@ void printReport(const std::string& name, const quotefile::Report& report)
         std::printf("%s:%d%s: %s: %s\n", name.c_str(), d.line, column.c_str(),
                     d.error ? "error" : "warning", d.message.c_str());
     }
-    const auto counted = [](int n, const char* one, const char* many) {
-        return n == 0 ? std::string("no ") + many : std::to_string(n) + " " + (n == 1 ? one : many);
-    };
     const std::string count = !report.hasFirstLine ? "no count line"
                               : report.countValid  ? "count " + std::to_string(report.count)
                                                    : "no valid count";
     std::printf("%s: %s, %s: %s, %s\n", name.c_str(), count.c_str(),
-                counted(report.entriesHeld, "entry", "entries").c_str(),
-                counted(report.errors(), "error", "errors").c_str(),
-                counted(report.warnings(), "warning", "warnings").c_str());
+                quotefile::plural(report.entriesHeld, "entry", "entries").c_str(),
+                quotefile::plural(report.errors(), "error", "errors").c_str(),
+                quotefile::plural(report.warnings(), "warning", "warnings").c_str());
 }
 
 // Prints every entry's box in turn, each after a line that says where it is.

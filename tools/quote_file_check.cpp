@@ -37,11 +37,6 @@ struct Finding {
     int index;
 };
 
-std::string plural(long long n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // 65536 as "65,536".
 std::string grouped(long long n)
 {
@@ -389,8 +384,11 @@ class Checker {
     // A count that the file's entries would make, if that can be told.
     std::string countAdvice() const
     {
+        // A split line or a saying left without its author needs mending first.
         const int held = std::min(report_.entriesHeld, LARGEST_COUNT);
-        return held >= 1 && !anySplit_ ? "; make the first line " + std::to_string(held) : "";
+        return held >= 1 && !anySplit_ && !report_.sayingAfterEntries
+                   ? "; make the first line " + std::to_string(held)
+                   : "";
     }
 
     void reportCount()
@@ -404,7 +402,7 @@ class Checker {
         }
         if (!report_.countValid) {
             add(1, countLine_.column, true,
-                "the count is " + countLine_.number + ", and qotd takes one from 1 to " +
+                "the count is " + countLine_.number + ", outside 1 to " +
                     std::to_string(LARGEST_COUNT) + shows + countAdvice());
             return;
         }
@@ -512,6 +510,11 @@ class Checker {
 };
 
 } // namespace
+
+std::string plural(long long n, const char* one, const char* many)
+{
+    return n == 0 ? std::string("no ") + many : std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 int Report::errors() const
 {

@@ -34,6 +34,9 @@ struct Report {
     int warnings() const;
 };
 
+/// "no entries", "1 entry", "2 entries".
+std::string plural(long long n, const char* one, const char* many);
+
 /// Reads `bytes` as qotd reads quotes.lst, through the same text-mode stream, and reports
 /// what it makes of them.
 Report checkQuoteFile(const std::string& bytes);

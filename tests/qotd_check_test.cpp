@@ -1,0 +1,426 @@
+// The built qotd-check on fixture files, each with one fault of the quote file: its exact
+// findings and exit status; and its boxes against the built qotd's for the same pick.
+#include "qotd_runner.h"
+#include "quote_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace {
+
+const std::string SAMPLE = [] {
+    std::ifstream in(SAMPLE_PATH, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}();
+
+ProcessResult runCheck(const TempFolder& folder, const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> argv = {QOTD_CHECK_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+}
+
+// The starts, of the 65,536 seeds the clock gives, whose pick out of `count` lies beyond
+// `entries`, as the C standard's generator makes them.
+int startsBeyond(int entries, int count)
+{
+    int starts = 0;
+    for (std::uint32_t seed = 0; seed < 65536; seed++) {
+        starts += expectedPick(seed, count) > entries;
+    }
+    return starts;
+}
+
+// "on 2,880 of the 65,536 seconds the clock gives (4.4% of starts)".
+std::string onStarts(int starts)
+{
+    std::string number = std::to_string(starts);
+    for (int at = static_cast<int>(number.size()) - 3; at > 0; at -= 3) {
+        number.insert(static_cast<std::size_t>(at), ",");
+    }
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%.1f%%", 100.0 * starts / 65536);
+    return "on " + number + " of the 65,536 seconds the clock gives (" + percent + " of starts)";
+}
+
+// The sample with `from` replaced by `to` once, at `at` or after it.
+std::string sampleWith(const std::string& from, const std::string& to, std::size_t at = 0)
+{
+    std::string bytes = SAMPLE;
+    return bytes.replace(bytes.find(from, at), from.size(), to);
+}
+
+struct Fixture {
+    const char* name;
+    std::string bytes;
+    std::string report; // the findings and the summary, as printed
+    int exitCode;
+
+    friend void PrintTo(const Fixture& fixture, std::ostream* os) { *os << fixture.name; }
+};
+
+const std::string LONGEST = std::string(253, 'a'); // the longest line read whole
+const char SHOWN[] = "is shown as \"\xEF\xBF\xBD\"";
+
+const Fixture FIXTURES[] = {
+    {"the sample", SAMPLE, "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
+    {"the sample with CR LF line ends", [] {
+         std::string bytes;
+         for (char c : SAMPLE) {
+             bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         }
+         return bytes;
+     }(),
+     "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
+    {"the sample after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + SAMPLE,
+     "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
+    {"the sample ending in a Ctrl-Z", SAMPLE + "\x1A",
+     "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
+    {"the sample with blank lines after it", SAMPLE + "\n\n \n",
+     "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
+    {"the sample counting 45", sampleWith("44", "45"),
+     "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error "
+     "reading quote!\" for pick 45 instead of a quotation, " +
+         onStarts(startsBeyond(44, 45)) +
+         "; make the first line 44\n"
+         "quotes.lst: count 45, 44 entries: 1 error, no warnings\n",
+     1},
+    {"the sample counting 43", sampleWith("44", "43"),
+     "quotes.lst:1: error: the count is 43 but the file holds 44 entries: entry 44 is never "
+     "shown; make the first line 44\n"
+     "quotes.lst: count 43, 44 entries: 1 error, no warnings\n",
+     1},
+    {"the sample with its first saying and author on one line", sampleWith("living.\n", "living. "),
+     "quotes.lst:1: error: the count is 44 but the file holds 43 entries and a saying without its "
+     "author line: qotd shows \"IO Error reading quotee!\" for pick 44 instead of a quotation, " +
+         onStarts(startsBeyond(43, 44)) +
+         "\n"
+         "quotes.lst: count 44, 43 entries: 1 error, no warnings\n",
+     1},
+    {"the sample with a Ctrl-Z for the line feed after Socrates",
+     sampleWith("Socrates\n", "Socrates\x1A"),
+     "quotes.lst:1: error: the count is 44 but the file holds 1 entry: qotd shows \"IO Error "
+     "reading quote!\" for picks 2 to 44 instead of a quotation, " +
+         onStarts(startsBeyond(1, 44)) +
+         "; make the first line 1\n"
+         "quotes.lst:3:9: error: a Ctrl-Z ends the file here: qotd never reads the " +
+         std::to_string(SAMPLE.size() - SAMPLE.find("Socrates") - 9) +
+         " bytes after it\n"
+         "quotes.lst: count 44, 1 entry: 2 errors, no warnings\n",
+     1},
+    {"the sample with a \"#\" starting a saying", sampleWith("Know", "#now"),
+     "quotes.lst:4:1: warning: the line starts with \"#\", which puts an empty line before it in "
+     "the box\n"
+     "quotes.lst: count 44, 44 entries: no errors, 1 warning\n",
+     0},
+    {"the sample with a NUL byte in a saying", sampleWith("unexamined", std::string("un\0xamined", 10)),
+     "quotes.lst:2:7: error: a NUL byte: the box shows this line only up to it\n"
+     "quotes.lst: count 44, 44 entries: 1 error, no warnings\n",
+     1},
+    {"the sample with a control character in an author", sampleWith("Socrates", "Socr\x1Btes"),
+     "quotes.lst:3:5: error: the control character U+001B " + std::string(SHOWN) +
+         "\nquotes.lst: count 44, 44 entries: 1 error, no warnings\n",
+     1},
+    {"the sample with a byte unassigned in Windows-1252", sampleWith("Socrates", "Socr\x81tes"),
+     "quotes.lst:3:5: error: the byte 0x81 is neither UTF-8 nor a character of Windows-1252: it " +
+         std::string(SHOWN) + "\nquotes.lst: count 44, 44 entries: 1 error, no warnings\n",
+     1},
+    {"an empty file", "",
+     "quotes.lst:1: error: the file is empty: qotd shows \"IO Error reading number of quotes!\"\n"
+     "quotes.lst: no count line, no entries: 1 error, no warnings\n",
+     1},
+    {"a byte-order mark alone", "\xEF\xBB\xBF",
+     "quotes.lst:1: error: the file is empty: qotd shows \"IO Error reading number of quotes!\"\n"
+     "quotes.lst: no count line, no entries: 1 error, no warnings\n",
+     1},
+    {"a file beginning with Ctrl-Z", "\x1A" "1\nA\nB\n",
+     "quotes.lst:1:1: error: the file begins with a Ctrl-Z, which ends it: qotd shows \"IO Error "
+     "reading number of quotes!\"\n"
+     "quotes.lst: no count line, no entries: 1 error, no warnings\n",
+     1},
+    {"UTF-16 with a byte-order mark", std::string("\xFF\xFE" "1\0\r\0\n\0A\0\r\0\n\0B\0\r\0\n\0", 20),
+     "quotes.lst:1: error: the file is in UTF-16, which qotd reads as bytes: save it as UTF-8\n"
+     "quotes.lst:1:1: error: the first line does not start with a number, so the count reads as "
+     "0: qotd shows \"Invalid number of quotes!\"\n"
+     "quotes.lst: no valid count, no entries: 2 errors, no warnings\n",
+     1},
+    {"UTF-16 without one", std::string("1\0\n\0A\0\n\0B\0\n\0", 12),
+     "quotes.lst:1: error: the file is in UTF-16, which qotd reads as bytes: save it as UTF-8\n"
+     "quotes.lst: count 1, no entries: 1 error, no warnings\n",
+     1},
+    {"text after the count", "3 quotes\n" + quoteFile(3, 3).substr(2),
+     "quotes.lst:1:3: warning: qotd reads the count as 3 and ignores what follows it on the "
+     "line: \"quotes\"\n"
+     "quotes.lst: count 3, 3 entries: no errors, 1 warning\n",
+     0},
+    {"spaces and a plus sign before the count", "  +2\t\n" + quoteFile(2, 2).substr(2),
+     "quotes.lst: count 2, 2 entries: no errors, no warnings\n", 0},
+    {"no number on the first line", "three\n" + quoteFile(3, 3).substr(2),
+     "quotes.lst:1:1: error: the first line does not start with a number, so the count reads as "
+     "0: qotd shows \"Invalid number of quotes!\"; make the first line 3\n"
+     "quotes.lst: no valid count, 3 entries: 1 error, no warnings\n",
+     1},
+    {"a count of 0", quoteFile(0, 1),
+     "quotes.lst:1:1: error: the count is 0, outside 1 to 32767: qotd shows \"Invalid number of "
+     "quotes!\"; make the first line 1\n"
+     "quotes.lst: no valid count, 1 entry: 1 error, no warnings\n",
+     1},
+    {"a negative count", " -2\n" + quoteFile(2, 2).substr(2),
+     "quotes.lst:1:2: error: the count is -2, outside 1 to 32767: qotd shows \"Invalid number of "
+     "quotes!\"; make the first line 2\n"
+     "quotes.lst: no valid count, 2 entries: 1 error, no warnings\n",
+     1},
+    {"a count beyond 32767", "99999999999\n" + quoteFile(2, 2).substr(2),
+     "quotes.lst:1:1: error: the count is 99999999999, outside 1 to 32767: qotd shows \"Invalid "
+     "number of quotes!\"; make the first line 2\n"
+     "quotes.lst: no valid count, 2 entries: 1 error, no warnings\n",
+     1},
+    {"the count line alone", "1\n",
+     "quotes.lst:1: error: the count is 1 but the file holds no entries: qotd shows \"IO Error "
+     "reading quote!\" for pick 1 instead of a quotation, " +
+         onStarts(65536) +
+         "\n"
+         "quotes.lst: count 1, no entries: 1 error, no warnings\n",
+     1},
+    {"a third saying without its author", quoteFile(3, 2) + "Saying 3\n",
+     "quotes.lst:1: error: the count is 3 but the file holds 2 entries and a saying without its "
+     "author line: qotd shows \"IO Error reading quotee!\" for pick 3 instead of a quotation, " +
+         onStarts(startsBeyond(2, 3)) +
+         "\n"
+         "quotes.lst: count 3, 2 entries: 1 error, no warnings\n",
+     1},
+    {"a saying after the counted entries", quoteFile(2, 2) + "Saying 3\n",
+     "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"
+     "quotes.lst: count 2, 2 entries: no errors, 1 warning\n",
+     0},
+    {"a line of 253 characters", "1\n" + LONGEST + "\nQuotee\n",
+     "quotes.lst: count 1, 1 entry: no errors, no warnings\n", 0},
+    {"a line of 254 characters", "1\n" + LONGEST + "a\nQuotee\n",
+     "quotes.lst:2: error: the line is 254 bytes long, more than the 253 that qotd reads as one "
+     "line: it reads it as 2 lines, so every saying after it is shown as an author and every "
+     "author as a saying\n"
+     "quotes.lst:3: warning: this saying has no author line after it, so qotd never reads it\n"
+     "quotes.lst: count 1, 1 entry: 1 error, 1 warning\n",
+     1},
+    {"a line read in three parts", "2\n" + std::string(600, 'a') + "\r\nQuotee 1\nSaying 2\nQuotee 2\n",
+     "quotes.lst:1: error: the count is 2 but the file holds 3 entries: entry 3 is never shown\n"
+     "quotes.lst:2: error: the line is 600 bytes long, more than the 253 that qotd reads as one "
+     "line: it reads it as 3 lines, so every entry after it is read 1 place on\n"
+     "quotes.lst: count 2, 3 entries: 2 errors, no warnings\n",
+     1},
+    {"CRs that do not end lines", "1\nA\rB\r\r\nC\n",
+     "quotes.lst:2:2: error: a CR that is not before a LF " + std::string(SHOWN) +
+         " (2 times on this line)\n"
+         "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
+     1},
+    {"a C1 control character in UTF-8", "1\nA\xC2\x85" "B\nC\n",
+     "quotes.lst:2:2: error: the control character U+0085 " + std::string(SHOWN) +
+         "\nquotes.lst: count 1, 1 entry: 1 error, no warnings\n",
+     1},
+    {"UTF-8, Windows-1252 and a tab", "2\ncaf\xC3\xA9\tau lait\nEl\xE8ve\n\x93Quoted\x94\nA\n",
+     "quotes.lst: count 2, 2 entries: no errors, no warnings\n", 0},
+    {"\"#\" at both ends of a line", "1\n #Saying# \n#\n",
+     "quotes.lst:2:2: warning: the line starts with \"#\", which puts an empty line before it in "
+     "the box\n"
+     "quotes.lst:2:9: warning: the line ends with \"#\", which puts an empty line after it in the "
+     "box\n"
+     "quotes.lst:3:1: warning: the line starts with \"#\", which puts an empty line before it in "
+     "the box\n"
+     "quotes.lst: count 1, 1 entry: no errors, 3 warnings\n",
+     0},
+    {"a blank line between entries", "2\nSaying 1\nQuotee 1\n\nSaying 2\nQuotee 2\n",
+     "quotes.lst:4: warning: entry 2's saying is empty: a blank line between entries moves every "
+     "line after it on by one\n"
+     "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"
+     "quotes.lst: count 2, 2 entries: no errors, 2 warnings\n",
+     0},
+    {"entries without authors", "3\nSaying 1\n\nSaying 2\nQuotee 2\nSaying 3\n \n",
+     "quotes.lst:3: warning: entry 1 has no author: its author line is empty, as are those of 1 "
+     "more entry\n"
+     "quotes.lst: count 3, 3 entries: no errors, 1 warning\n",
+     0},
+    {"text after a Ctrl-Z", quoteFile(1, 1) + "\x1A" "2\n",
+     "quotes.lst:4:1: error: a Ctrl-Z ends the file here: qotd never reads the 2 bytes after it\n"
+     "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
+     1},
+    {"the last line without its line feed", "1\nSaying\nQuotee",
+     "quotes.lst: count 1, 1 entry: no errors, no warnings\n", 0},
+};
+
+class Findings : public testing::TestWithParam<Fixture> {};
+
+TEST_P(Findings, AreExactAndSetTheExitStatus)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", GetParam().bytes);
+    const ProcessResult run = runCheck(folder);
+    EXPECT_EQ(run.out, GetParam().report);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(QotdCheck, Findings, testing::ValuesIn(FIXTURES));
+
+} // namespace
+
+namespace {
+
+// The second, near SOME_NOON, at which qotd picks `entry` out of `count`.
+std::time_t secondPicking(int entry, int count)
+{
+    return SOME_NOON - (SOME_NOON & 0xFFFF) + seedPicking(entry, count);
+}
+
+// The count as the C library reads the first line, after a byte-order mark.
+int countOf(const std::string& bytes)
+{
+    const std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return std::atoi(bytes.substr(start, bytes.find('\n', start) - start).c_str());
+}
+
+// Small quote files of every kind of line: counts that hold, fall short or are invalid, and
+// lines with "#", CRs, Ctrl-Z, NUL bytes, Windows-1252 and UTF-8, and lines too long to read
+// whole. The same seed makes the same files every run.
+std::vector<std::string> generatedFiles()
+{
+    std::mt19937 random(20261224);
+    const auto below = [&](int n) { return static_cast<int>(random() % n); };
+    const std::vector<std::string> pieces = {"a", "b", " ", "#", "\r", "\x1A", std::string(1, '\0'),
+                                             "\xE9", "\x81", "\xC3\xA9", "\x01", "word"};
+    const std::vector<std::string> counts = {"1", "2", "3", "4", "5", "6", " 3 x", "0", "", "+2"};
+    std::vector<std::string> files;
+    for (int k = 0; k < 40; k++) {
+        std::string file = counts[below(counts.size())] + "\n";
+        const int lines = below(14);
+        for (int line = 0; line < lines; line++) {
+            const int length = below(10) == 0 ? 250 + below(12) : below(12);
+            for (int c = 0; c < length; c++) {
+                // Mostly letters: the rarer pieces now and then.
+                file += below(4) == 0 ? pieces[below(pieces.size())] : std::string(1, 'a' + below(26));
+            }
+            if (line + 1 < lines || below(2) == 0) {
+                file += below(3) == 0 ? "\r\n" : "\n";
+            }
+        }
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::vector<std::string> corpusFiles()
+{
+    std::vector<std::string> files = {SAMPLE};
+    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// For each file: what `qotd-check --show N` prints is what qotd prints when it picks N, and
+// when qotd-check finds no error, every pick that was tried shows a quotation.
+void expectBoxesAsQotdShows(const std::vector<std::string>& files)
+{
+    for (std::size_t k = 0; k < files.size(); k++) {
+        SCOPED_TRACE("file " + std::to_string(k) + ": " + testing::PrintToString(files[k].substr(0, 80)));
+        TempFolder folder;
+        folder.write("quotes.lst", files[k]);
+        const bool noErrors = runCheck(folder).exitCode == 0;
+        const int count = countOf(files[k]);
+        std::vector<int> picks = {1};
+        if (count >= 1 && count <= 8) {
+            for (int pick = 2; pick <= count; pick++) {
+                picks.push_back(pick);
+            }
+        } else if (count > 8 && count <= 32767) {
+            picks = {1, 2, count / 2, count - 1, count};
+        }
+        for (int pick : picks) {
+            const bool valid = count >= 1 && count <= 32767;
+            const ProcessResult qotd = runQotd(folder, valid ? secondPicking(pick, count) : SOME_NOON);
+            const ProcessResult shown = runCheck(folder, {"--show", std::to_string(pick)});
+            EXPECT_EQ(shown.out, qotd.out) << "pick " << pick;
+            EXPECT_EQ(shown.err, qotd.err) << "pick " << pick;
+            if (noErrors) {
+                EXPECT_EQ(qotd.exitCode, 0) << "pick " << pick << ": " << qotd.err;
+            }
+        }
+    }
+}
+
+TEST(QotdCheck, ShowsTheBoxesOfQotdForGeneratedFiles)
+{
+    expectBoxesAsQotdShows(generatedFiles());
+}
+
+TEST(QotdCheck, ShowsTheBoxesOfQotdForTheFuzzCorpus)
+{
+    expectBoxesAsQotdShows(corpusFiles());
+}
+
+TEST(QotdCheck, ShowsEveryEntryInTurn)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", "3\nSaying 1\nQuotee 1\n\nSaying 2\nQuotee 2\n");
+    const ProcessResult run = runCheck(folder, {"--all"});
+    EXPECT_EQ(run.out, "quotes.lst:2: entry 1 of 3\nQuote of the Day!\n" + entryText(1) +
+                           "\nquotes.lst:4: entry 2 of 3\nQuote of the Day!\n"
+                           "    \n\nSaying 2\n" // the empty saying, indented by (9 - 1) / 2
+                           "\nquotes.lst:6: entry 3 of 3\n");
+    EXPECT_EQ(run.err, "Error!\nIO Error reading quotee!\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(QotdCheck, ReadsStandardInputAndNeverChangesTheFile)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", SAMPLE);
+    const auto before = folder.snapshot();
+    const ProcessResult run = runProcess(
+        {"sh", "-c", std::string("'") + QOTD_CHECK_PATH + "' - <quotes.lst; '" + QOTD_CHECK_PATH +
+                         "' --all >/dev/null"},
+        {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+    EXPECT_EQ(run.out, "<stdin>: count 44, 44 entries: no errors, no warnings\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST(QotdCheck, SaysWhatItCannotDo)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", quoteFile(3, 3));
+    std::filesystem::create_directory(folder / "folder");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"missing.lst"}, "qotd-check: cannot read missing.lst\n"},
+        {{"folder"}, "qotd-check: cannot read folder\n"},
+        {{"--show", "4"}, "qotd-check: qotd picks entries 1 to 3 of quotes.lst, not 4\n"},
+        {{"--show", "0"}, "qotd-check: --show needs the number of an entry, not \"0\"\n"
+                          "Usage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--show"}, "qotd-check: --show needs the number of an entry\n"
+                     "Usage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--fix"}, "qotd-check: unknown option --fix\nUsage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"a.lst", "b.lst"}, "qotd-check: one FILE at most\nUsage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--all", "--show=1"}, "qotd-check: --show and --all do not go together\n"
+                                "Usage: qotd-check [--show N | --all] [FILE]\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run = runCheck(folder, c.args);
+        EXPECT_EQ(run.out, "") << c.args[0];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0];
+    }
+    EXPECT_EQ(runCheck(folder, {"--version"}).out, "qotd-check (qotd) " QOTD_VERSION "\n");
+    const ProcessResult help = runCheck(folder, {"--help"});
+    EXPECT_EQ(help.out.rfind("Usage: qotd-check [--show N | --all] [FILE]\n", 0), 0u);
+    EXPECT_EQ(help.exitCode, 0);
+}
+
+} // namespace
