@@ -1,0 +1,196 @@
+// The built qotd-import on a fixture of every case, on Debian's fortunes-min, and on its own
+// output turned back into fortunes; what it writes passes qotd-check and qotd shows it.
+#include "qotd_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+const char FORTUNES_MIN[] = "/usr/share/games/fortunes";
+
+ProcessResult runIn(const TempFolder& folder, const std::vector<std::string>& argv)
+{
+    return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(60)});
+}
+
+ProcessResult runImport(const TempFolder& folder, const std::vector<std::string>& files)
+{
+    std::vector<std::string> argv = {QOTD_IMPORT_PATH};
+    argv.insert(argv.end(), files.begin(), files.end());
+    return runIn(folder, argv);
+}
+
+// Fortunes back from a quote file: each saying's "#" as line breaks, each author as an
+// indented attribution, with its own "#" as indented lines that continue it.
+std::string asFortunes(const std::string& quotes)
+{
+    std::istringstream in(quotes);
+    std::string line;
+    std::getline(in, line); // the count
+    std::string fortunes;
+    for (std::string saying, author; std::getline(in, saying) && std::getline(in, author);) {
+        std::string text = saying;
+        for (char& c : text) {
+            c = c == '#' ? '\n' : c;
+        }
+        fortunes += text + "\n";
+        for (std::size_t start = 0, part = 0; !author.empty() && start <= author.size(); part++) {
+            const std::size_t end = std::min(author.find('#', start), author.size());
+            fortunes += (part == 0 ? "\t\t-- " : "\t\t   ") + author.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        fortunes += "%\n";
+    }
+    return fortunes;
+}
+
+// A quote file passes qotd-check with no error, and qotd shows one of its entries.
+void expectShownByQotd(const std::string& quotes)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", quotes);
+    const ProcessResult check = runIn(folder, {QOTD_CHECK_PATH});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    EXPECT_NE(check.out.find(": no errors, "), std::string::npos) << check.out;
+    const ProcessResult qotd = runQotd(folder);
+    EXPECT_EQ(qotd.exitCode, 0) << qotd.err;
+    EXPECT_EQ(qotd.out.rfind("Quote of the Day!\n", 0), 0u) << qotd.out;
+}
+
+const std::string EVERY_CASE =
+    "A plain fortune.\n%\n"
+    "Two lines,\n\tthe second indented.\n%\n"
+    "Quoted wisdom.\n\t\t-- Mark Twain\n%\n"
+    "Dash style.\n\xE2\x80\x94 Ada Lovelace\n%\n"
+    "A long attribution.\n\t\t-- Benjamin Franklin,\n\t\t   Poor Richard's Almanack\n%\n"
+    "\n%\n   \n%\n"
+    "Holds # a hash.\n%\n"
+    "A CR\rhere.\n%\n"
+    "A Ctrl-Z\x1A here.\n%\n"
+    "A bell\x07 here.\n%\n" +
+    std::string(254, 'a') + "\n%\n" +
+    std::string(253, 'b') + "\n%\n"
+    "Trailing blanks   \n\t\t-- Someone \t\n%\n"
+    "CR LF lines\r\n-- Windows\r\n%\r\n"
+    "Paragraph one.\n\nParagraph two.\n%\n"
+    "-- A dash line alone\n%\n"
+    "Dashes -- in the middle\n\tand an indented line.\n%\n"
+    "The last, without a % after it\n";
+
+TEST(QotdImport, TurnsEveryCaseIntoEntriesOrLeavesItOut)
+{
+    TempFolder folder;
+    folder.write("every-case", EVERY_CASE);
+    const ProcessResult run = runImport(folder, {"every-case"});
+    EXPECT_EQ(run.out, "12\n"
+                       "A plain fortune.\n\n"
+                       "Two lines,#\tthe second indented.\n\n"
+                       "Quoted wisdom.\nMark Twain\n"
+                       "Dash style.\nAda Lovelace\n"
+                       "A long attribution.\nBenjamin Franklin,#Poor Richard's Almanack\n" +
+                           std::string(253, 'b') + "\n\n"
+                           "Trailing blanks\nSomeone\n"
+                           "CR LF lines\nWindows\n"
+                           "Paragraph one.##Paragraph two.\n\n"
+                           "-- A dash line alone\n\n"
+                           "Dashes -- in the middle#\tand an indented line.\n\n"
+                           "The last, without a % after it\n\n");
+    EXPECT_EQ(run.err, "qotd-import: 12 entries kept, 5 left out: 1 longer than 253 bytes, 1 "
+                       "holding \"#\", 1 holding a Ctrl-Z, 1 holding a CR, 1 holding characters "
+                       "that a box shows as \"\xEF\xBF\xBD\"\n");
+    EXPECT_EQ(run.exitCode, 0);
+    expectShownByQotd(run.out);
+}
+
+// The fortunes of a fortune file: the text between lines holding "%", where there is any.
+int fortunesIn(const std::string& path)
+{
+    std::ifstream in(path);
+    int fortunes = 0;
+    bool text = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "%") {
+            fortunes += text;
+            text = false;
+        } else {
+            text = text || line.find_first_not_of(" \t") != std::string::npos;
+        }
+    }
+    return fortunes + text;
+}
+
+TEST(QotdImport, TurnsFortunesMinIntoAQuoteFile)
+{
+    TempFolder folder;
+    int fortunes = 0;
+    std::vector<std::string> files;
+    for (const char* name : {"fortunes", "literature", "riddles"}) {
+        files.push_back(std::string(FORTUNES_MIN) + "/" + name);
+        fortunes += fortunesIn(files.back());
+    }
+    ASSERT_GT(fortunes, 0) << "fortunes-min is installed by make test";
+    const ProcessResult run = runImport(folder, files);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int kept = 0;
+    int leftOut = 0;
+    ASSERT_EQ(std::sscanf(run.err.c_str(), "qotd-import: %d entries kept, %d left out", &kept, &leftOut), 2)
+        << run.err;
+    EXPECT_EQ(kept + leftOut, fortunes);
+    EXPECT_GT(kept, 300);
+    EXPECT_EQ(run.out.rfind(std::to_string(kept) + "\n", 0), 0u);
+    expectShownByQotd(run.out);
+
+    // Turned back into fortunes, the quote file imports as itself.
+    folder.write("back", asFortunes(run.out));
+    const ProcessResult again = runImport(folder, {"back"});
+    EXPECT_EQ(again.out, run.out);
+    EXPECT_EQ(again.err, "qotd-import: " + std::to_string(kept) + " entries kept, 0 left out\n");
+}
+
+TEST(QotdImport, KeepsWhatACountCanName)
+{
+    TempFolder folder;
+    std::string fortunes;
+    for (int k = 1; k <= 32768; k++) {
+        fortunes += "Fortune " + std::to_string(k) + "\n%\n";
+    }
+    folder.write("many", fortunes);
+    const ProcessResult run = runImport(folder, {"many"});
+    EXPECT_EQ(run.err, "qotd-import: 32767 entries kept, 1 left out: 1 beyond the 32767 that a "
+                       "count can name\n");
+    EXPECT_EQ(run.out.rfind("32767\nFortune 1\n\nFortune 2\n\n", 0), 0u);
+    EXPECT_EQ(run.out.substr(run.out.size() - 16), "\nFortune 32767\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
+{
+    TempFolder folder;
+    folder.write("one", "Only one.\n");
+    folder.write("none", "%\n\n%\n");
+    const ProcessResult piped = runIn(folder, {"sh", "-c", std::string("'") + QOTD_IMPORT_PATH + "' <one"});
+    EXPECT_EQ(piped.out, "1\nOnly one.\n\n");
+    EXPECT_EQ(piped.err, "qotd-import: 1 entry kept, 0 left out\n");
+    EXPECT_EQ(piped.exitCode, 0);
+
+    const ProcessResult none = runImport(folder, {"none"});
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "qotd-import: 0 entries kept, 0 left out\n");
+    EXPECT_EQ(none.exitCode, 1);
+
+    const ProcessResult missing = runImport(folder, {"one", "missing"});
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "qotd-import: cannot read missing\n");
+    EXPECT_EQ(missing.exitCode, 2);
+
+    const ProcessResult unknown = runImport(folder, {"--all"});
+    EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\nUsage: qotd-import [FILE...]\n");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(runImport(folder, {"--version"}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
+}
+
+} // namespace
