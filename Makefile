@@ -29,12 +29,12 @@ test: test-packages build windows sanitize fuzz-build
 	ctest --preset default -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
-	FUZZ_SECONDS=60 ctest --preset fuzz
+	FUZZ_SECONDS=60 ctest --preset fuzz -j 2
 
-# Fuzzes the quote reader and the layout for FUZZ_SECONDS; libFuzzer's progress shows as it
-# goes (-V).
+# Fuzzes the quote reader and the layout, and qotd-check's reading, for FUZZ_SECONDS each, side
+# by side; libFuzzer's progress shows as it goes (-V).
 fuzz: test-packages fuzz-build
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -V
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j 2 -V
 
 sanitize: test-packages
 	cmake --preset sanitize

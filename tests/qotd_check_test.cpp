@@ -147,11 +147,11 @@ const Fixture FIXTURES[] = {
      "quotes.lst:1: error: the file is in UTF-16, which qotd reads as bytes: save it as UTF-8\n"
      "quotes.lst:1:1: error: the first line does not start with a number, so the count reads as "
      "0: qotd shows \"Invalid number of quotes!\"\n"
-     "quotes.lst: no valid count, no entries: 2 errors, no warnings\n",
+     "quotes.lst: no valid count, 1 entry: 2 errors, no warnings\n",
      1},
     {"UTF-16 without one", std::string("1\0\n\0A\0\n\0B\0\n\0", 12),
      "quotes.lst:1: error: the file is in UTF-16, which qotd reads as bytes: save it as UTF-8\n"
-     "quotes.lst: count 1, no entries: 1 error, no warnings\n",
+     "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
     {"text after the count", "3 quotes\n" + quoteFile(3, 3).substr(2),
      "quotes.lst:1:3: warning: qotd reads the count as 3 and ignores what follows it on the "
@@ -193,6 +193,15 @@ const Fixture FIXTURES[] = {
          onStarts(startsBeyond(2, 3)) +
          "\n"
          "quotes.lst: count 3, 2 entries: 1 error, no warnings\n",
+     1},
+    {"a count two beyond a saying left over", quoteFile(4, 2) + "Saying 3\n",
+     // Every pick beyond entry 2 stops at the first line missing: the author of entry 3.
+     "quotes.lst:1: error: the count is 4 but the file holds 2 entries and a saying without its "
+     "author line: qotd shows \"IO Error reading quotee!\" for picks 3 and 4 instead of a "
+     "quotation, " +
+         onStarts(startsBeyond(2, 4)) +
+         "\n"
+         "quotes.lst: count 4, 2 entries: 1 error, no warnings\n",
      1},
     {"a saying after the counted entries", quoteFile(2, 2) + "Saying 3\n",
      "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"

@@ -147,7 +147,9 @@ class Checker {
         if (!report_.hasFirstLine) {
             reportNoFirstLine();
         } else if (utf16_) {
+            // Every line would be full of NUL bytes: the encoding is the one thing to mend.
             add(1, 0, true, "the file is in UTF-16, which qotd reads as bytes: save it as UTF-8");
+            countEntries();
             reportCount();
         } else {
             countEntries();
@@ -187,10 +189,7 @@ class Checker {
                 countLine_ = readCountLine(parts.back().text);
                 report_.count = platform::atoi(parts.back().text.c_str());
                 report_.countValid = report_.count >= 1 && report_.count <= LARGEST_COUNT;
-                if (isUtf16(parts.back().text)) {
-                    utf16_ = true;
-                    break;
-                }
+                utf16_ = isUtf16(parts.back().text);
             } else if (reads_ % 2 == 1) {
                 report_.sayingLines.push_back(line_);
             }
@@ -199,7 +198,9 @@ class Checker {
                 lastWithTextLine_ = line_;
             }
             if (parts.back().text.back() == '\n') {
-                checkLine(parts);
+                if (!utf16_) {
+                    checkLine(parts);
+                }
                 parts.clear();
                 line_++;
                 column_ = 1;
@@ -421,17 +422,11 @@ class Checker {
         const int count = report_.count;
         const int read = report_.entriesRead;
         if (count > read) {
-            std::string picks;
-            int firstQuote = read + 1;
-            if (sayingReadLast_) {
-                picks = std::string(READING_QUOTEE) + " for pick " + std::to_string(read + 1);
-                firstQuote++;
-            }
-            if (firstQuote <= count) {
-                picks += (picks.empty() ? "" : " and ") + std::string(READING_QUOTE) +
-                         (firstQuote == count ? " for pick " : " for picks ") +
-                         span(firstQuote, count);
-            }
+            // Every pick beyond the entries fails at the first line missing: the author of a
+            // saying left over, or else the next saying.
+            const std::string picks =
+                std::string(sayingReadLast_ ? READING_QUOTEE : READING_QUOTE) +
+                (count == read + 1 ? " for pick " : " for picks ") + span(read + 1, count);
             const int failing = failingStarts();
             add(1, 0, true,
                 "the count is " + std::to_string(count) + " but the file holds " +

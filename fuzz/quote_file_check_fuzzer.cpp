@@ -1,0 +1,99 @@
+// Fuzzes qotd-check's reading of a quote file: whatever the bytes, what it reports must be
+// what the program does. For the picks tried, the entries it counts show a quotation, and the
+// picks beyond them the error it names; with no error reported, every pick shows a quotation.
+#include "display_text.h"
+#include "memory_source.h"
+#include "message_box.h"
+#include "quote_file_check.h"
+#include "test.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+#define REQUIRE(condition)                                                                         \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #condition);     \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (false)
+
+// The text of the box that the program shows for `bytes` when its clock gives `seed`, with
+// "Quote of the Day!" for a quotation.
+std::string boxFor(const std::string& bytes, unsigned seed)
+{
+    std::string box;
+    platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
+        box = style == platform::MB_ICONHAND ? text : "Quote of the Day!";
+    });
+    platform::srand(seed);
+    platform::Stream* fp = openMemoryStream(bytes.data(), bytes.size());
+    char line[TEXT_SIZE];
+    if (getLine(fp, line) == 0) {
+        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
+    }
+    platform::fclose(fp);
+    platform::setMessageBoxBackend(nullptr);
+    return box;
+}
+
+// What the report says the program shows when it picks `entry`.
+std::string expectedBox(const quotefile::Report& report, int entry)
+{
+    if (!report.hasFirstLine) {
+        return "IO Error reading number of quotes!";
+    }
+    if (!report.countValid) {
+        return "Invalid number of quotes!";
+    }
+    if (entry <= report.entriesRead) {
+        return "Quote of the Day!";
+    }
+    // Picks beyond the entries come only with a count beyond them, where every line read
+    // counts. Reading forwards, each fails at the first line missing: the author of a saying
+    // left over, or else the next saying.
+    return report.sayingAfterEntries ? "IO Error reading quotee!" : "IO Error reading quote!";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const quotefile::Report report = quotefile::checkQuoteFile(bytes);
+
+    int line = 1;
+    int column = 0;
+    for (const quotefile::Diagnostic& d : report.diagnostics) {
+        REQUIRE(d.line > line || (d.line == line && d.column >= column)); // in the file's order
+        line = d.line;
+        column = d.column;
+        std::string shown(platform::displayTextSize(d.message.size()), '\0');
+        platform::displayText(d.message.c_str(), shown.data(), shown.size());
+        REQUIRE(shown.c_str() == d.message); // well-formed UTF-8 with nothing to escape
+    }
+    if (report.errors() == 0) {
+        REQUIRE(report.hasFirstLine && report.countValid);
+        REQUIRE(report.entriesRead >= report.count);
+    }
+    REQUIRE(report.entriesHeld <= report.entriesRead);
+
+    // The first picks, the last, and one the input chooses.
+    const int count = report.countValid ? report.count : 1;
+    const int chosen = size > 1 ? 1 + (data[0] | data[1] << 8) % count : 1;
+    for (int entry : {1, 2, 3, count - 1, count, chosen}) {
+        if (entry < 1 || entry > count) {
+            continue;
+        }
+        const unsigned seed = report.countValid ? quotefile::seedPicking(entry, count) : 0;
+        platform::srand(seed);
+        REQUIRE(!report.countValid || 1 + platform::rand() % count == entry);
+        REQUIRE(boxFor(bytes, seed) == expectedBox(report, entry));
+    }
+    return 0;
+}
