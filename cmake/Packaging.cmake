@@ -3,7 +3,7 @@ include(GNUInstallDirs)
 
 # The module sits in lib/qotd beside bin, not in the distribution's library folder: the
 # program finds it from its own location, so the prefix can be moved.
-install(TARGETS qotd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS qotd ${QOTD_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qotd_qt)
   install(TARGETS qotd_qt LIBRARY DESTINATION lib/qotd)
 endif()
@@ -18,7 +18,9 @@ install(FILES res/qotd.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/sc
 install(FILES examples/quotes.lst DESTINATION ${CMAKE_INSTALL_DATADIR}/qotd)
 
 # Debian wants manual pages and changelogs compressed, reproducibly (no name or time stored).
-foreach(file docs/qotd.1 packaging/changelog)
+set(manual_pages qotd.1 qotd-check.1 qotd-import.1)
+list(TRANSFORM manual_pages PREPEND docs/ OUTPUT_VARIABLE manual_page_sources)
+foreach(file ${manual_page_sources} packaging/changelog)
   get_filename_component(name ${file} NAME)
   add_custom_command(OUTPUT ${name}.gz
     COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/${file} > ${name}.gz
@@ -26,7 +28,8 @@ foreach(file docs/qotd.1 packaging/changelog)
   list(APPEND compressed_files ${CMAKE_BINARY_DIR}/${name}.gz)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
-install(FILES ${CMAKE_BINARY_DIR}/qotd.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+list(TRANSFORM manual_pages REPLACE "(.+)" "${CMAKE_BINARY_DIR}/\\1.gz")
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   RENAME changelog.Debian.gz)
@@ -39,7 +42,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "quotation of the day in a message box")
 set(CPACK_PACKAGE_DESCRIPTION "qotd picks one entry of the quotes.lst file in the current
 directory at random and shows the quotation and its author in a message
 box: a desktop window under X11 or Wayland, or the terminal when there is
-no display. A sample file of public-domain quotations is included.")
+no display. A sample file of public-domain quotations is included.
+.
+qotd-check says what qotd makes of a quote file, in the form compilers
+use; qotd-import turns fortune files into a quote file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1) # the first packaging of this version
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -12,6 +12,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 same "install tree" "$(cat <<'LIST'
 bin/qotd
+bin/qotd-check
+bin/qotd-import
 lib/qotd/qotd_qt.so
 share/applications/qotd.desktop
 share/doc/qotd/changelog.Debian.gz
@@ -24,6 +26,8 @@ share/icons/hicolor/32x32/apps/qotd.png
 share/icons/hicolor/48x48/apps/qotd.png
 share/icons/hicolor/64x64/apps/qotd.png
 share/icons/hicolor/scalable/apps/qotd.svg
+share/man/man1/qotd-check.1.gz
+share/man/man1/qotd-import.1.gz
 share/man/man1/qotd.1.gz
 share/qotd/quotes.lst
 LIST
@@ -42,6 +46,29 @@ for text in "Could not open quotes.lst!" "IO Error reading number of quotes!" \
   "Escape" "~/quotes.lst"; do
   check "manual page mentions $text" grep -qF -- "$text" <<<"$page"
 done
+
+# The quote file's tools: each page renders cleanly with the sections a manual page has, and
+# each tool runs from the prefix, on the installed sample.
+for tool in qotd-check qotd-import; do
+  page_file=$prefix/share/man/man1/$tool.1.gz
+  same "$tool's manual page renders without warnings" "" \
+    "$(MANWIDTH=80 man --warnings -l "$page_file" 2>&1 >/dev/null)"
+  page=$(MANWIDTH=80 man -l "$page_file" 2>/dev/null)
+  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
+    check "$tool's manual page has $section" grep -qx "$section" <<<"$page"
+  done
+  check "$tool --help starts with its usage" grep -q "^Usage: $tool" <<<"$("$prefix/bin/$tool" --help)"
+done
+check "qotd-import's page shows how to import fortunes-min" \
+  grep -qF 'qotd-import /usr/share/games/fortunes/fortunes > ~/quotes.lst' \
+  <<<"$(MANWIDTH=80 man -l "$prefix/share/man/man1/qotd-import.1.gz" 2>/dev/null)"
+same "the installed qotd-check finds nothing wrong with the installed sample" \
+  "$prefix/share/qotd/quotes.lst: count 44, 44 entries: no errors, no warnings" \
+  "$("$prefix/bin/qotd-check" "$prefix/share/qotd/quotes.lst")"
+printf 'Imported.\n\t\t-- Someone\n%%\n' >"$scratch/fortunes"
+same "the installed qotd-import writes a quote file" "1
+Imported.
+Someone" "$("$prefix/bin/qotd-import" "$scratch/fortunes" 2>/dev/null)"
 
 for size in 16 24 32 48 64 128 256; do
   same "the ${size}x${size} icon is a PNG of that size" "PNG image data, $size x $size" \

@@ -24,6 +24,8 @@ check "has a description" grep -q 'quotation' <<<"$(field Description)"
 
 same "package contents" "$(cat <<'LIST'
 ./usr/bin/qotd
+./usr/bin/qotd-check
+./usr/bin/qotd-import
 ./usr/lib/qotd/qotd_qt.so
 ./usr/share/applications/qotd.desktop
 ./usr/share/doc/qotd/changelog.Debian.gz
@@ -36,6 +38,8 @@ same "package contents" "$(cat <<'LIST'
 ./usr/share/icons/hicolor/48x48/apps/qotd.png
 ./usr/share/icons/hicolor/64x64/apps/qotd.png
 ./usr/share/icons/hicolor/scalable/apps/qotd.svg
+./usr/share/man/man1/qotd-check.1.gz
+./usr/share/man/man1/qotd-import.1.gz
 ./usr/share/man/man1/qotd.1.gz
 ./usr/share/qotd/quotes.lst
 LIST
@@ -53,6 +57,11 @@ cp "$root/usr/share/qotd/quotes.lst" "$folder/"
 
 same "extracted qotd prints the terminal box without a display" \
   "$(qotd_pinned "$source_dir/examples" "$build/qotd")" "$(qotd_pinned "$folder" "$root/usr/bin/qotd")"
+
+same "extracted qotd-check finds nothing wrong with the packaged sample" \
+  "quotes.lst: count 44, 44 entries: no errors, no warnings" \
+  "$(cd "$folder" && "$root/usr/bin/qotd-check")"
+check "extracted qotd-import runs" "$root/usr/bin/qotd-import" --version
 
 start_xvfb
 (cd "$folder" && exec "$root/usr/bin/qotd" >"$scratch/out.txt" 2>&1) &
