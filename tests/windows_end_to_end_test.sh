@@ -10,7 +10,9 @@ wine=$2
 unpacked=$scratch/unpacked
 mkdir "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
-same "the zip holds the program, the sample and a README" "README.txt
+same "the zip holds the program, its tools, the sample and a README" "README.txt
+qotd-check.exe
+qotd-import.exe
 qotd.exe
 quotes.lst" "$(cd "$unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 check "the README has Windows line ends" test "$(grep -c $'\r$' "$unpacked/README.txt")" -eq \

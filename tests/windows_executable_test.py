@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The Windows executable as Windows reads it: its application manifest (resource 1 of type
-24) and its version information (resource 1 of type 16), and the released copy in the zip
-without debugging sections. Usage: windows_executable_test.py QOTD_EXE ZIP VERSION"""
+"""The Windows executables as Windows reads them: qotd.exe's application manifest (resource 1
+of type 24), the version information (resource 1 of type 16) of it and of the quote file's
+tools, and the released copies in the zip without debugging sections.
+Usage: windows_executable_test.py BUILD_FOLDER ZIP VERSION"""
+import os
 import re
 import subprocess
 import sys
@@ -9,7 +11,13 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-EXE, ZIP, VERSION = sys.argv[1:4]
+FOLDER, ZIP, VERSION = sys.argv[1:4]
+EXE = os.path.join(FOLDER, "qotd.exe")
+DESCRIPTIONS = {
+    "qotd": "Quote of the Day",
+    "qotd-check": "Checks a quote file for qotd",
+    "qotd-import": "Turns fortune files into a quote file for qotd",
+}
 failures = []
 
 
@@ -57,20 +65,25 @@ check(systems == {
 
 # The version information: each string value follows its name in UTF-16, after the NULs
 # that end the name and pad it to a 32-bit boundary.
-version = resource(EXE, 16).decode("utf-16-le", "replace")
-expected = {
-    "FileDescription": "Quote of the Day",
-    "ProductName": "qotd",
-    "FileVersion": VERSION,
-    "ProductVersion": VERSION,
-    "OriginalFilename": "qotd.exe",
-    "InternalName": "qotd",
-    "LegalCopyright": "Copyright (c) 2026 the qotd authors",
-}
-for name, value in expected.items():
-    found = re.search(re.escape(name) + "\0+([^\0]*)", version)
-    found = found.group(1) if found else None
-    check(found == value, f"{name} is {value!r} (found {found!r})")
+for name, description in DESCRIPTIONS.items():
+    path = os.path.join(FOLDER, name + ".exe")
+    version = resource(path, 16).decode("utf-16-le", "replace")
+    expected = {
+        "FileDescription": description,
+        "ProductName": "qotd",
+        "FileVersion": VERSION,
+        "ProductVersion": VERSION,
+        "OriginalFilename": name + ".exe",
+        "InternalName": name,
+        "LegalCopyright": "Copyright (c) 2026 the qotd authors",
+    }
+    for field, value in expected.items():
+        found = re.search(re.escape(field) + "\0+([^\0]*)", version)
+        found = found.group(1) if found else None
+        check(found == value, f"{name}.exe: {field} is {value!r} (found {found!r})")
+    identity = ElementTree.fromstring(resource(path, 24)).find("asm1:assemblyIdentity", namespaces)
+    check(identity is not None and identity.get("name") == name,
+          f"{name}.exe's manifest names it (found {identity.get('name')!r})")
 
 # The released copy has no debugging sections; the one in the build folder keeps them.
 def sections(path):
@@ -80,10 +93,12 @@ def sections(path):
     return [row[1] for row in rows if len(row) > 1 and row[0].isdigit()]
 
 with tempfile.TemporaryDirectory() as folder:
-    released = zipfile.ZipFile(ZIP).extract("qotd.exe", folder)
-    check(not any(name.startswith(".debug") for name in sections(released)),
-          "the zip's qotd.exe has no debugging sections")
-    check(resource(released, 24) == resource(EXE, 24), "and keeps its manifest")
+    for name in DESCRIPTIONS:
+        released = zipfile.ZipFile(ZIP).extract(name + ".exe", folder)
+        check(not any(section.startswith(".debug") for section in sections(released)),
+              f"the zip's {name}.exe has no debugging sections")
+        check(resource(released, 24) == resource(os.path.join(FOLDER, name + ".exe"), 24),
+              "and keeps its manifest")
 check(any(name.startswith(".debug") for name in sections(EXE)),
       "the build folder's qotd.exe keeps them for debugging")
 

@@ -20,17 +20,22 @@ set_tests_properties(wine_prefix_remove PROPERTIES FIXTURES_CLEANUP wine)
 target_link_options(unit_tests PRIVATE -static)
 add_test(NAME windows_unit_tests COMMAND unit_tests)
 
-# The executable as Windows reads it: its manifest and version, and the zip's copy stripped.
+# The executables as Windows reads them: their manifests and versions, and the zip's copies
+# stripped.
 add_test(NAME windows_executable
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows_executable_test.py
-    $<TARGET_FILE:qotd> ${CMAKE_BINARY_DIR}/${windows_zip} ${PROJECT_VERSION})
+    $<TARGET_FILE_DIR:qotd> ${CMAKE_BINARY_DIR}/${windows_zip} ${PROJECT_VERSION})
 
 add_test(NAME windows_end_to_end
   COMMAND ./windows_end_to_end_test.sh ${CMAKE_BINARY_DIR}/${windows_zip} ${wine}
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 
+add_test(NAME windows_tools
+  COMMAND ./windows_tools_test.sh ${CMAKE_BINARY_DIR}/${windows_zip} ${wine}
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+
 set_tests_properties(wine_prefix_create wine_prefix_remove windows_unit_tests windows_end_to_end
-  PROPERTIES ENVIRONMENT "${wine_environment}")
-# Both use the one prefix, and the end-to-end test restarts its Wine session.
-set_tests_properties(windows_unit_tests windows_end_to_end PROPERTIES
+  windows_tools PROPERTIES ENVIRONMENT "${wine_environment}")
+# All use the one prefix, and the end-to-end test restarts its Wine session.
+set_tests_properties(windows_unit_tests windows_end_to_end windows_tools PROPERTIES
   FIXTURES_REQUIRED wine RESOURCE_LOCK wine_prefix)

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows build's qotd-check.exe and qotd-import.exe under Wine, from the unpacked zip:
+# console programs that read files with the Windows build's own reader, and write exactly the
+# bytes the quote file's rules give. Usage: windows_tools_test.sh ZIP WINE  (with WINEPREFIX)
+source "$(dirname "$0")/shell_helpers.sh"
+zip=$(realpath "$1")
+wine=$2
+
+unpacked=$scratch/unpacked
+mkdir "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder=$scratch/folder
+mkdir "$folder"
+
+# run TOOL ARGS...: runs the tool in the scratch folder; its standard error goes to err.txt
+# and its exit status to status.txt.
+run() {
+  local status=0
+  (cd "$folder" && "$wine" "$unpacked/$1.exe" "${@:2}" 2>"$scratch/err.txt") || status=$?
+  echo "$status" >"$scratch/status.txt"
+}
+status() { cat "$scratch/status.txt"; }
+errors() { cat "$scratch/err.txt"; }
+
+cp "$unpacked/quotes.lst" "$folder/"
+same "the zip's sample checks clean" "quotes.lst: count 44, 44 entries: no errors, no warnings" \
+  "$(run qotd-check)"
+same "and exits with 0" 0 "$(status)"
+sed 's/$/\r/' "$unpacked/quotes.lst" >"$folder/crlf.lst"
+same "with CR LF line ends too" "crlf.lst: count 44, 44 entries: no errors, no warnings" \
+  "$(run qotd-check crlf.lst)"
+same "standard input is read as bytes, not in the C library's text mode" \
+  "<stdin>: count 44, 44 entries: no errors, no warnings" "$(run qotd-check - <"$folder/crlf.lst")"
+
+# Seeds are 0 to 65535; the first value of seed s picks 1 + value % 45.
+starts=$(awk 'BEGIN { for (s = 0; s < 65536; s++) {
+  next_ = (s * 1103515245 + 12345) % 4294967296; if (1 + int(next_ / 65536) % 32768 % 45 > 44) n++ }
+  if (n >= 1000) printf "%d,%03d", n / 1000, n % 1000; else printf "%d", n }')
+percent=$(awk -v n="${starts/,/}" 'BEGIN { printf "%.1f%%", 100 * n / 65536 }')
+sed '1s/44/45/' "$unpacked/quotes.lst" >"$folder/quotes.lst"
+same "a count beyond the entries is an error, with the share of starts that fail" \
+  "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error reading quote!\" for pick 45 instead of a quotation, on $starts of the 65,536 seconds the clock gives ($percent of starts); make the first line 44
+quotes.lst: count 45, 44 entries: 1 error, no warnings" "$(run qotd-check)"
+same "and exits with 1" 1 "$(status)"
+
+printf '1\nA\nB\n\x1aText after it\n' >"$folder/ctrl-z.lst"
+same "a Ctrl-Z ends the file for the Windows reader too" \
+  "ctrl-z.lst:4:1: error: a Ctrl-Z ends the file here: qotd never reads the 14 bytes after it
+ctrl-z.lst: count 1, 1 entry: 1 error, no warnings" "$(run qotd-check ctrl-z.lst)"
+
+run qotd-check missing.lst >/dev/null
+same "a file that cannot be read exits with 2" "2 qotd-check: cannot read missing.lst" \
+  "$(status) $(errors)"
+
+printf '3\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n' >"$folder/short.lst"
+same "--show prints the quote box as qotd lays it out" "Quote of the Day!
+Saying 2
+
+Quotee 2" "$(run qotd-check --show 2 short.lst)"
+run qotd-check --show 3 short.lst >/dev/null
+same "and a failing pick's error box on standard error" "Error!
+IO Error reading quote!" "$(errors)"
+
+printf 'Quoted wisdom.\r\n\t\t-- Mark Twain\r\n%%\r\nDash style.\r\n\xe2\x80\x94 Ada Lovelace\r\n%%\r\nA # hash.\r\n' \
+  >"$folder/fortunes"
+run qotd-import fortunes >"$scratch/imported.lst"
+same "qotd-import writes the quote file with LF line ends" "$(printf '2\nQuoted wisdom.\nMark Twain\nDash style.\nAda Lovelace\n')" \
+  "$(cat "$scratch/imported.lst")"
+check "with no CR in it" test "$(tr -cd '\r' <"$scratch/imported.lst" | wc -c)" -eq 0
+same "and says what it left out" 'qotd-import: 2 entries kept, 1 left out: 1 holding "#"' "$(errors)"
+finish
