@@ -204,6 +204,20 @@ TEST(TextModeSource, ReadErrorAtOnceFailsTheFirstRead)
     EXPECT_EQ(readScripted("", 1, true), std::vector<std::string>{});
 }
 
+TEST(TextModeStream, ReadLineCountsTheNulBytesItReads)
+{
+    const std::string bytes("a\0b\r\n\0\nlast", 11);
+    platform::Stream* stream = openMemoryStream(bytes.data(), bytes.size());
+    char line[LINE_SIZE];
+    EXPECT_EQ(platform::readLine(line, LINE_SIZE, stream), 4); // "a", NUL, "b", LF
+    EXPECT_EQ(std::string(line, 4), std::string("a\0b\n", 4));
+    EXPECT_EQ(platform::readLine(line, LINE_SIZE, stream), 2);
+    EXPECT_EQ(platform::readLine(line, LINE_SIZE, stream), 4);
+    EXPECT_STREQ(line, "last");
+    EXPECT_EQ(platform::readLine(line, LINE_SIZE, stream), -1);
+    platform::fclose(stream);
+}
+
 TEST(TextModeStream, ClosingAStreamThatIsNotOpenDoesNothing)
 {
     const std::string bytes = "1\n";
