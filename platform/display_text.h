@@ -25,13 +25,13 @@ void displayText(const char* text, char* out, std::size_t room);
 
 /// One character of a text as displayText reads it.
 struct ShownCharacter {
-    char32_t read;   ///< the character the bytes hold, as UTF-8 or else as Windows-1252 (for a
-                     ///< byte that Windows-1252 leaves unassigned, the byte's value)
-    char32_t shown;  ///< what a box shows: `read`, or U+FFFD for a control character or a byte
-                     ///< that Windows-1252 leaves unassigned
-    int length;      ///< how many bytes of the text it takes, 1 to 4
-    bool utf8;       ///< whether the bytes are well-formed UTF-8, not a byte read as Windows-1252
-    bool replaced;   ///< whether `shown` is U+FFFD in place of what the bytes hold
+    char32_t read;  ///< the character the bytes hold, as UTF-8 or else as Windows-1252 (for a
+                    ///< byte that Windows-1252 leaves unassigned, the byte's value)
+    char32_t shown; ///< what a box shows: `read`, or U+FFFD for a control character or a byte
+                    ///< that Windows-1252 leaves unassigned
+    int length;     ///< how many bytes of the text it takes, 1 to 4
+    bool utf8;      ///< whether the bytes are well-formed UTF-8, not a byte read as Windows-1252
+    bool replaced;  ///< whether `shown` is U+FFFD in place of what the bytes hold
 };
 
 /// The character at the start of `text`, which is not at its terminating NUL.

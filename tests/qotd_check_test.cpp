@@ -69,7 +69,8 @@ const char SHOWN[] = "is shown as \"\xEF\xBF\xBD\"";
 
 const Fixture FIXTURES[] = {
     {"the sample", SAMPLE, "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
-    {"the sample with CR LF line ends", [] {
+    {"the sample with CR LF line ends",
+     [] {
          std::string bytes;
          for (char c : SAMPLE) {
              bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -118,7 +119,8 @@ const Fixture FIXTURES[] = {
      "the box\n"
      "quotes.lst: count 44, 44 entries: no errors, 1 warning\n",
      0},
-    {"the sample with a NUL byte in a saying", sampleWith("unexamined", std::string("un\0xamined", 10)),
+    {"the sample with a NUL byte in a saying",
+     sampleWith("unexamined", std::string("un\0xamined", 10)),
      "quotes.lst:2:7: error: a NUL byte: the box shows this line only up to it\n"
      "quotes.lst: count 44, 44 entries: 1 error, no warnings\n",
      1},
@@ -138,12 +140,17 @@ const Fixture FIXTURES[] = {
      "quotes.lst:1: error: the file is empty: qotd shows \"IO Error reading number of quotes!\"\n"
      "quotes.lst: no count line, no entries: 1 error, no warnings\n",
      1},
-    {"a file beginning with Ctrl-Z", "\x1A" "1\nA\nB\n",
+    {"a file beginning with Ctrl-Z",
+     "\x1A"
+     "1\nA\nB\n",
      "quotes.lst:1:1: error: the file begins with a Ctrl-Z, which ends it: qotd shows \"IO Error "
      "reading number of quotes!\"\n"
      "quotes.lst: no count line, no entries: 1 error, no warnings\n",
      1},
-    {"UTF-16 with a byte-order mark", std::string("\xFF\xFE" "1\0\r\0\n\0A\0\r\0\n\0B\0\r\0\n\0", 20),
+    {"UTF-16 with a byte-order mark",
+     std::string("\xFF\xFE"
+                 "1\0\r\0\n\0A\0\r\0\n\0B\0\r\0\n\0",
+                 20),
      "quotes.lst:1: error: the file is in UTF-16, which qotd reads as bytes: save it as UTF-8\n"
      "quotes.lst:1:1: error: the first line does not start with a number, so the count reads as "
      "0: qotd shows \"Invalid number of quotes!\"\n"
@@ -216,7 +223,8 @@ const Fixture FIXTURES[] = {
      "quotes.lst:3: warning: this saying has no author line after it, so qotd never reads it\n"
      "quotes.lst: count 1, 1 entry: 1 error, 1 warning\n",
      1},
-    {"a line read in three parts", "2\n" + std::string(600, 'a') + "\r\nQuotee 1\nSaying 2\nQuotee 2\n",
+    {"a line read in three parts",
+     "2\n" + std::string(600, 'a') + "\r\nQuotee 1\nSaying 2\nQuotee 2\n",
      "quotes.lst:1: error: the count is 2 but the file holds 3 entries: entry 3 is never shown\n"
      "quotes.lst:2: error: the line is 600 bytes long, more than the 253 that qotd reads as one "
      "line: it reads it as 3 lines, so every entry after it is read 1 place on\n"
@@ -227,7 +235,9 @@ const Fixture FIXTURES[] = {
          " (2 times on this line)\n"
          "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
-    {"a C1 control character in UTF-8", "1\nA\xC2\x85" "B\nC\n",
+    {"a C1 control character in UTF-8",
+     "1\nA\xC2\x85"
+     "B\nC\n",
      "quotes.lst:2:2: error: the control character U+0085 " + std::string(SHOWN) +
          "\nquotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
@@ -253,7 +263,9 @@ const Fixture FIXTURES[] = {
      "more entry\n"
      "quotes.lst: count 3, 3 entries: no errors, 1 warning\n",
      0},
-    {"text after a Ctrl-Z", quoteFile(1, 1) + "\x1A" "2\n",
+    {"text after a Ctrl-Z",
+     quoteFile(1, 1) + "\x1A"
+                       "2\n",
      "quotes.lst:4:1: error: a Ctrl-Z ends the file here: qotd never reads the 2 bytes after it\n"
      "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
@@ -299,8 +311,9 @@ std::vector<std::string> generatedFiles()
 {
     std::mt19937 random(20261224);
     const auto below = [&](int n) { return static_cast<int>(random() % n); };
-    const std::vector<std::string> pieces = {"a", "b", " ", "#", "\r", "\x1A", std::string(1, '\0'),
-                                             "\xE9", "\x81", "\xC3\xA9", "\x01", "word"};
+    const std::vector<std::string> pieces = {
+        "a",    "b",    " ",        "#",    "\r",  "\x1A", std::string(1, '\0'),
+        "\xE9", "\x81", "\xC3\xA9", "\x01", "word"};
     const std::vector<std::string> counts = {"1", "2", "3", "4", "5", "6", " 3 x", "0", "", "+2"};
     std::vector<std::string> files;
     for (int k = 0; k < 40; k++) {
@@ -310,7 +323,8 @@ std::vector<std::string> generatedFiles()
             const int length = below(10) == 0 ? 250 + below(12) : below(12);
             for (int c = 0; c < length; c++) {
                 // Mostly letters: the rarer pieces now and then.
-                file += below(4) == 0 ? pieces[below(pieces.size())] : std::string(1, 'a' + below(26));
+                file +=
+                    below(4) == 0 ? pieces[below(pieces.size())] : std::string(1, 'a' + below(26));
             }
             if (line + 1 < lines || below(2) == 0) {
                 file += below(3) == 0 ? "\r\n" : "\n";
@@ -336,7 +350,8 @@ std::vector<std::string> corpusFiles()
 void expectBoxesAsQotdShows(const std::vector<std::string>& files)
 {
     for (std::size_t k = 0; k < files.size(); k++) {
-        SCOPED_TRACE("file " + std::to_string(k) + ": " + testing::PrintToString(files[k].substr(0, 80)));
+        SCOPED_TRACE("file " + std::to_string(k) + ": " +
+                     testing::PrintToString(files[k].substr(0, 80)));
         TempFolder folder;
         folder.write("quotes.lst", files[k]);
         const bool noErrors = runCheck(folder).exitCode == 0;
@@ -351,7 +366,8 @@ void expectBoxesAsQotdShows(const std::vector<std::string>& files)
         }
         for (int pick : picks) {
             const bool valid = count >= 1 && count <= 32767;
-            const ProcessResult qotd = runQotd(folder, valid ? secondPicking(pick, count) : SOME_NOON);
+            const ProcessResult qotd =
+                runQotd(folder, valid ? secondPicking(pick, count) : SOME_NOON);
             const ProcessResult shown = runCheck(folder, {"--show", std::to_string(pick)});
             EXPECT_EQ(shown.out, qotd.out) << "pick " << pick;
             EXPECT_EQ(shown.err, qotd.err) << "pick " << pick;
@@ -390,10 +406,11 @@ TEST(QotdCheck, ReadsStandardInputAndNeverChangesTheFile)
     TempFolder folder;
     folder.write("quotes.lst", SAMPLE);
     const auto before = folder.snapshot();
-    const ProcessResult run = runProcess(
-        {"sh", "-c", std::string("'") + QOTD_CHECK_PATH + "' - <quotes.lst; '" + QOTD_CHECK_PATH +
-                         "' --all >/dev/null"},
-        {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+    const ProcessResult run =
+        runProcess({"sh", "-c",
+                    std::string("'") + QOTD_CHECK_PATH + "' - <quotes.lst; '" + QOTD_CHECK_PATH +
+                        "' --all >/dev/null"},
+                   {folder.path().string(), {"PATH=/usr/bin:/bin"}});
     EXPECT_EQ(run.out, "<stdin>: count 44, 44 entries: no errors, no warnings\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(folder.snapshot(), before);
@@ -411,14 +428,19 @@ TEST(QotdCheck, SaysWhatItCannotDo)
         {{"missing.lst"}, "qotd-check: cannot read missing.lst\n"},
         {{"folder"}, "qotd-check: cannot read folder\n"},
         {{"--show", "4"}, "qotd-check: qotd picks entries 1 to 3 of quotes.lst, not 4\n"},
-        {{"--show", "0"}, "qotd-check: --show needs the number of an entry, not \"0\"\n"
-                          "Usage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"--show"}, "qotd-check: --show needs the number of an entry\n"
-                     "Usage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"--fix"}, "qotd-check: unknown option --fix\nUsage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"a.lst", "b.lst"}, "qotd-check: one FILE at most\nUsage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"--all", "--show=1"}, "qotd-check: --show and --all do not go together\n"
-                                "Usage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--show", "0"},
+         "qotd-check: --show needs the number of an entry, not \"0\"\n"
+         "Usage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--show"},
+         "qotd-check: --show needs the number of an entry\n"
+         "Usage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--fix"},
+         "qotd-check: unknown option --fix\nUsage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"a.lst", "b.lst"},
+         "qotd-check: one FILE at most\nUsage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--all", "--show=1"},
+         "qotd-check: --show and --all do not go together\n"
+         "Usage: qotd-check [--show N | --all] [FILE]\n"},
     };
     for (const auto& c : cases) {
         const ProcessResult run = runCheck(folder, c.args);

@@ -14,7 +14,8 @@ const char FORTUNES_MIN[] = "/usr/share/games/fortunes";
 
 ProcessResult runIn(const TempFolder& folder, const std::vector<std::string>& argv)
 {
-    return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(60)});
+    return runProcess(argv,
+                      {folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(60)});
 }
 
 ProcessResult runImport(const TempFolder& folder, const std::vector<std::string>& files)
@@ -40,7 +41,8 @@ std::string asFortunes(const std::string& quotes)
         fortunes += text + "\n";
         for (std::size_t start = 0, part = 0; !author.empty() && start <= author.size(); part++) {
             const std::size_t end = std::min(author.find('#', start), author.size());
-            fortunes += (part == 0 ? "\t\t-- " : "\t\t   ") + author.substr(start, end - start) + "\n";
+            fortunes +=
+                (part == 0 ? "\t\t-- " : "\t\t   ") + author.substr(start, end - start) + "\n";
             start = end + 1;
         }
         fortunes += "%\n";
@@ -72,8 +74,8 @@ const std::string EVERY_CASE =
     "A CR\rhere.\n%\n"
     "A Ctrl-Z\x1A here.\n%\n"
     "A bell\x07 here.\n%\n" +
-    std::string(254, 'a') + "\n%\n" +
-    std::string(253, 'b') + "\n%\n"
+    std::string(254, 'a') + "\n%\n" + std::string(253, 'b') +
+    "\n%\n"
     "Trailing blanks   \n\t\t-- Someone \t\n%\n"
     "CR LF lines\r\n-- Windows\r\n%\r\n"
     "Paragraph one.\n\nParagraph two.\n%\n"
@@ -92,7 +94,8 @@ TEST(QotdImport, TurnsEveryCaseIntoEntriesOrLeavesItOut)
                        "Quoted wisdom.\nMark Twain\n"
                        "Dash style.\nAda Lovelace\n"
                        "A long attribution.\nBenjamin Franklin,#Poor Richard's Almanack\n" +
-                           std::string(253, 'b') + "\n\n"
+                           std::string(253, 'b') +
+                           "\n\n"
                            "Trailing blanks\nSomeone\n"
                            "CR LF lines\nWindows\n"
                            "Paragraph one.##Paragraph two.\n\n"
@@ -137,7 +140,9 @@ TEST(QotdImport, TurnsFortunesMinIntoAQuoteFile)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     int kept = 0;
     int leftOut = 0;
-    ASSERT_EQ(std::sscanf(run.err.c_str(), "qotd-import: %d entries kept, %d left out", &kept, &leftOut), 2)
+    ASSERT_EQ(
+        std::sscanf(run.err.c_str(), "qotd-import: %d entries kept, %d left out", &kept, &leftOut),
+        2)
         << run.err;
     EXPECT_EQ(kept + leftOut, fortunes);
     EXPECT_GT(kept, 300);
@@ -172,7 +177,8 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     TempFolder folder;
     folder.write("one", "Only one.\n");
     folder.write("none", "%\n\n%\n");
-    const ProcessResult piped = runIn(folder, {"sh", "-c", std::string("'") + QOTD_IMPORT_PATH + "' <one"});
+    const ProcessResult piped =
+        runIn(folder, {"sh", "-c", std::string("'") + QOTD_IMPORT_PATH + "' <one"});
     EXPECT_EQ(piped.out, "1\nOnly one.\n\n");
     EXPECT_EQ(piped.err, "qotd-import: 1 entry kept, 0 left out\n");
     EXPECT_EQ(piped.exitCode, 0);

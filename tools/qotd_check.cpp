@@ -48,7 +48,8 @@ int usageError(const std::string& message)
 // A pick as given on the command line: a whole number from 1 on, or 0 when it is not one.
 int pickNumber(const std::string& text)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return 0;
     }
     return std::atoi(text.c_str());

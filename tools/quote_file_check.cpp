@@ -130,13 +130,6 @@ CountLine readCountLine(const std::string& line)
     return count;
 }
 
-// Which line of which entry a read is.
-std::string entryLine(int index)
-{
-    const std::string entry = "entry " + std::to_string((index + 1) / 2);
-    return index % 2 == 1 ? entry + "'s saying" : entry + "'s author line";
-}
-
 class Checker {
   public:
     explicit Checker(const std::string& bytes) : bytes_(bytes) {}
@@ -183,7 +176,8 @@ class Checker {
         char buffer[READ_SIZE];
         std::vector<Read> parts; // the reads of the line being read
         for (int count; (count = platform::readLine(buffer, READ_SIZE, stream)) >= 0; reads_++) {
-            parts.push_back({std::string(buffer, static_cast<std::size_t>(count)), reads_, column_});
+            parts.push_back(
+                {std::string(buffer, static_cast<std::size_t>(count)), reads_, column_});
             if (reads_ == 0) {
                 report_.hasFirstLine = true;
                 countLine_ = readCountLine(parts.back().text);
@@ -229,8 +223,9 @@ class Checker {
         const std::size_t first = text.find_first_not_of(" \t");
         if (first == std::string::npos && read.index % 2 == 1) {
             add(line_, 0, false,
-                entryLine(read.index) +
-                    " is empty: a blank line between entries moves every line after it on by one",
+                "entry " + std::to_string((read.index + 1) / 2) +
+                    "'s saying is empty: a blank line between entries moves every line after it "
+                    "on by one",
                 read.index);
             return;
         }
@@ -268,8 +263,8 @@ class Checker {
         if (moved % 2 == 1) {
             message += "every saying after it is shown as an author and every author as a saying";
         } else {
-            message += "every entry after it is read " + plural(moved / 2, "place", "places") +
-                       " on";
+            message +=
+                "every entry after it is read " + plural(moved / 2, "place", "places") + " on";
         }
         add(line_, 0, true, message, parts.front().index);
         anySplit_ = true;
@@ -310,12 +305,14 @@ class Checker {
                 const platform::ShownCharacter character = platform::shownCharacter(text + at);
                 if (character.replaced && character.utf8) {
                     char code[16];
-                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character.read));
+                    std::snprintf(code, sizeof code, "U+%04X",
+                                  static_cast<unsigned>(character.read));
                     note(control, column,
                          std::string("the control character ") + code + " " + SHOWN_AS_REPLACEMENT);
                 } else if (character.replaced) {
                     char byte[8];
-                    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(character.read));
+                    std::snprintf(byte, sizeof byte, "0x%02X",
+                                  static_cast<unsigned>(character.read));
                     note(unassigned, column,
                          std::string("the byte ") + byte +
                              " is neither UTF-8 nor a character of Windows-1252: it " +
@@ -433,8 +430,8 @@ class Checker {
                     plural(read, "entry", "entries") +
                     (sayingReadLast_ ? " and a saying without its author line" : "") +
                     ": qotd shows " + picks + " instead of a quotation, on " + grouped(failing) +
-                    " of the " + grouped(SEEDS) + " seconds the clock gives (" +
-                    share(failing) + " of starts)" + countAdvice());
+                    " of the " + grouped(SEEDS) + " seconds the clock gives (" + share(failing) +
+                    " of starts)" + countAdvice());
         } else if (report_.entriesHeld > count) {
             const int held = report_.entriesHeld;
             add(1, 0, true,
@@ -493,9 +490,9 @@ class Checker {
     std::vector<Finding> findings_;
     std::vector<std::pair<int, int>> noAuthor_; // the lines and reads of empty author lines
     CountLine countLine_;
-    int reads_ = 0;  // lines read, the count line among them
-    int line_ = 1;   // the line of the file being read
-    int column_ = 1; // where in it the next read starts
+    int reads_ = 0;            // lines read, the count line among them
+    int line_ = 1;             // the line of the file being read
+    int column_ = 1;           // where in it the next read starts
     int lastWithText_ = 0;     // the last entry line that is not blank
     int lastWithTextLine_ = 0; // and its line in the file
     int linesThatMatter_ = 0;

@@ -26,7 +26,7 @@ struct Report {
     bool countValid = false;   ///< whether the count is one from 1 to 32767
     int entriesRead = 0;       ///< whole entries as qotd reads them, blank lines at the end too
     bool sayingAfterEntries = false; ///< a saying without its author line after them
-    int entriesHeld = 0; ///< whole entries, without the blank lines at the end that qotd never reads
+    int entriesHeld = 0; ///< whole entries, less blank lines at the end that qotd never reads
     std::vector<int> sayingLines;        ///< the file's line where each entry's saying is read
     std::vector<Diagnostic> diagnostics; ///< by line and column
 
