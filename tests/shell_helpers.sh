@@ -85,3 +85,38 @@ press_until_ended() {
     sleep "${4:-0.2}"
   done
 }
+
+# Starts a Wine session of its own for the X server of start_xvfb: WINE_SERVER_FOLDER/wineserver
+# for WINEPREFIX. Wine's desktop belongs to the first program of a session, and one started
+# without a display would leave every later window without a driver. The server is started
+# here, before any program, so that it keeps the real clock: only the programs see the pinned
+# one. start_wine_session WINE
+start_wine_session() {
+  local server
+  server=$(dirname "$1")/wineserver
+  "$server" -k 2>/dev/null || true
+  "$server" -w
+  "$server" -p </dev/null >/dev/null 2>&1 # a daemon: not on our output
+}
+
+# Starts the Windows program EXE under WINE in FOLDER with its clock pinned to PINNED_SECOND,
+# dismisses its box titled TITLE with Return, and prints the exit code, or "still running" if
+# it could not be dismissed within a minute. Its output goes to out.txt and its standard error
+# (Wine's traces) to trace.txt in the scratch folder. run_windows_box WINE EXE FOLDER TITLE
+run_windows_box() {
+  (cd "$3" && exec env TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$PINNED_SECOND" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$1" "$2" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
+  local pid=$!
+  # Wine creates the window before it maps it and gives it the focus: a Return sent too
+  # early is lost.
+  press_until_ended "$pid" "$4" 120 0.5
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "still running"
+    return
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  echo "$status"
+}

@@ -27,34 +27,8 @@ folder=$scratch/folder
 mkdir "$folder"
 printf '3\r\nSaying 1\r\nQuotee 1\r\nSaying 2\r\nQuotee 2\r\nSaying 3\r\nQuotee 3\r\n' >"$folder/quotes.lst"
 start_xvfb
-# Wine's desktop belongs to the first program of a session: one started without a display
-# (the unit tests) would leave every later window without a driver. End that session, so
-# that this test's programs start one on its own X server.
-# The new session's server is started here, before any program, so that it keeps the real
-# clock: only the programs see the pinned one.
-"$(dirname "$wine")/wineserver" -k 2>/dev/null || true
-"$(dirname "$wine")/wineserver" -w
-"$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1 # a daemon: not on our output
-
-# run_box FOLDER TITLE: starts qotd.exe in FOLDER, dismisses the box titled TITLE, and
-# prints the exit code (or "still running" if it could not be dismissed within a minute).
-run_box() {
-  (cd "$1" && exec env TZ=UTC LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$PINNED_SECOND" \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 "$wine" "$exe" >"$scratch/out.txt" 2>"$scratch/trace.txt") &
-  local pid=$!
-  # Wine creates the window before it maps it and gives it the focus: a Return sent too
-  # early is lost.
-  press_until_ended "$pid" "$2" 120 0.5
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    echo "still running"
-    return
-  fi
-  local status=0
-  wait "$pid" || status=$?
-  echo "$status"
-}
+start_wine_session "$wine"
+run_box() { run_windows_box "$wine" "$exe" "$@"; }
 
 # trace_has DESCRIPTION PATTERN: checks the last run's Wine trace, showing it on failure.
 trace_has() {

@@ -36,6 +36,16 @@ add_test(NAME windows_tools
 
 set_tests_properties(wine_prefix_create wine_prefix_remove windows_unit_tests windows_end_to_end
   windows_tools PROPERTIES ENVIRONMENT "${wine_environment}")
+
+# The installer, in a Wine prefix of the test's own.
+if(TARGET msi)
+  add_test(NAME windows_installer
+    COMMAND ./windows_installer_test.sh ${CMAKE_BINARY_DIR}/${windows_msi} ${wine}
+      ${CMAKE_BINARY_DIR}/msi ${PROJECT_VERSION}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(windows_installer PROPERTIES
+    ENVIRONMENT "FAKETIME_LIBRARY=${FAKETIME_LIBRARY}")
+endif()
 # All use the one prefix, and the end-to-end test restarts its Wine session.
 set_tests_properties(windows_unit_tests windows_end_to_end windows_tools PROPERTIES
   FIXTURES_REQUIRED wine RESOURCE_LOCK wine_prefix)
