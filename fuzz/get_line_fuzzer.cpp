@@ -6,26 +6,17 @@
 #include "display_text.h"
 #include "memory_source.h"
 #include "message_box.h"
+#include "require.h"
 #include "test.h"
 #include "text_stream.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 
 namespace {
-
-#define REQUIRE(condition)                                                                         \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #condition);     \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 // The length of the well-formed UTF-8 sequence at `s`, or 0; written out here from the
 // Unicode Standard's table rather than taken from the decoder under test.

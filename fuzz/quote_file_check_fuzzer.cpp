@@ -2,26 +2,15 @@
 // what the program does. For the picks tried, the entries it counts show a quotation, and the
 // picks beyond them the error it names; with no error reported, every pick shows a quotation.
 #include "display_text.h"
-#include "memory_source.h"
 #include "message_box.h"
 #include "quote_file_check.h"
+#include "require.h"
 #include "test.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
-
-#define REQUIRE(condition)                                                                         \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #condition);     \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 // The text of the box that the program shows for `bytes` when its clock gives `seed`, with
 // "Quote of the Day!" for a quotation.
@@ -31,13 +20,7 @@ std::string boxFor(const std::string& bytes, unsigned seed)
     platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
         box = style == platform::MB_ICONHAND ? text : "Quote of the Day!";
     });
-    platform::srand(seed);
-    platform::Stream* fp = openMemoryStream(bytes.data(), bytes.size());
-    char line[TEXT_SIZE];
-    if (getLine(fp, line) == 0) {
-        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
-    }
-    platform::fclose(fp);
+    quotefile::showBoxAt(bytes, seed);
     platform::setMessageBoxBackend(nullptr);
     return box;
 }

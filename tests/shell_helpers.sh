@@ -45,6 +45,13 @@ finish() {
   fi
 }
 
+# Unpacks the zip ZIP into a folder of the scratch folder, and sets `unpacked` to it.
+unpack_zip() {
+  unpacked=$scratch/unpacked
+  mkdir "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$1")
+}
+
 # Starts Xvfb on a free display and exports DISPLAY.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &

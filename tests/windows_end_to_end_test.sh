@@ -4,12 +4,8 @@
 # exit codes; the same pick as the Linux build for the same file and second; and the icon
 # resource that Explorer shows. Usage: windows_end_to_end_test.sh ZIP WINE  (with WINEPREFIX)
 source "$(dirname "$0")/shell_helpers.sh"
-zip=$(realpath "$1")
+unpack_zip "$(realpath "$1")"
 wine=$2
-
-unpacked=$scratch/unpacked
-mkdir "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$zip")
 same "the zip holds the program, its tools, the sample and a README" "README.txt
 qotd-check.exe
 qotd-import.exe

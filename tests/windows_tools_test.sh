@@ -3,12 +3,8 @@
 # console programs that read files with the Windows build's own reader, and write exactly the
 # bytes the quote file's rules give. Usage: windows_tools_test.sh ZIP WINE  (with WINEPREFIX)
 source "$(dirname "$0")/shell_helpers.sh"
-zip=$(realpath "$1")
+unpack_zip "$(realpath "$1")"
 wine=$2
-
-unpacked=$scratch/unpacked
-mkdir "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$zip")
 folder=$scratch/folder
 mkdir "$folder"
 

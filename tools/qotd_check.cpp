@@ -4,9 +4,7 @@
 #include "tool_io.h"
 
 #include "display_text.h"
-#include "memory_source.h"
 #include "message_box.h"
-#include "test.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,13 +60,7 @@ int readOptions(int argc, char** argv, Options& options)
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
-        if (!optionsEnded && arg == "--help") {
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--version") {
-            std::puts("qotd-check (qotd) " QOTD_VERSION);
+        if (!optionsEnded && quotefile::answeredCommonOption(arg, "qotd-check", USAGE, HELP)) {
             return 0;
         }
         if (!optionsEnded && arg == "--all") {
@@ -112,19 +104,6 @@ void showOnTerminal(const char* text, const char* caption, unsigned style)
     platform::showTerminalBox(shownText.c_str(), shownCaption.c_str(), style);
 }
 
-// Shows the box that qotd shows when its clock gives `seed`: the program's own reading and
-// layout, from a stream over the file's bytes.
-void showBox(const std::string& bytes, unsigned seed)
-{
-    platform::srand(seed);
-    platform::Stream* fp = openMemoryStream(bytes.data(), bytes.size());
-    char line[TEXT_SIZE];
-    if (getLine(fp, line) == 0) {
-        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
-    }
-    platform::fclose(fp);
-}
-
 void printReport(const std::string& name, const quotefile::Report& report)
 {
     for (const quotefile::Diagnostic& d : report.diagnostics) {
@@ -145,7 +124,7 @@ void printReport(const std::string& name, const quotefile::Report& report)
 void printAll(const std::string& name, const std::string& bytes, const quotefile::Report& report)
 {
     if (!report.countValid) {
-        showBox(bytes, 0); // the same error box whatever the pick
+        quotefile::showBoxAt(bytes, 0); // the same error box whatever the pick
         return;
     }
     for (int entry = 1; entry <= report.count; entry++) {
@@ -154,7 +133,7 @@ void printAll(const std::string& name, const std::string& bytes, const quotefile
         std::printf("%s%s%s: entry %d of %d\n", entry > 1 ? "\n" : "", name.c_str(), where.c_str(),
                     entry, report.count);
         std::fflush(stdout); // before an error box, which goes to standard error
-        showBox(bytes, quotefile::seedPicking(entry, report.count));
+        quotefile::showBoxAt(bytes, quotefile::seedPicking(entry, report.count));
     }
 }
 
@@ -183,7 +162,8 @@ int main(int argc, char** argv)
                          report.count, name.c_str(), options.show);
             return UNREADABLE;
         }
-        showBox(bytes, report.countValid ? quotefile::seedPicking(options.show, report.count) : 0);
+        quotefile::showBoxAt(
+            bytes, report.countValid ? quotefile::seedPicking(options.show, report.count) : 0);
     } else if (options.all) {
         printAll(name, bytes, report);
     } else {

@@ -196,13 +196,7 @@ int main(int argc, char** argv)
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
-        if (!optionsEnded && arg == "--help") {
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--version") {
-            std::puts("qotd-import (qotd) " QOTD_VERSION);
+        if (!optionsEnded && quotefile::answeredCommonOption(arg, "qotd-import", USAGE, HELP)) {
             return 0;
         }
         if (!optionsEnded && arg == "--") {

@@ -6,6 +6,7 @@
 #include "display_text.h"
 #include "memory_source.h"
 #include "platform.h"
+#include "test.h"
 #include "text_stream.h"
 
 #include <algorithm>
@@ -522,6 +523,17 @@ int Report::warnings() const
 Report checkQuoteFile(const std::string& bytes)
 {
     return Checker(bytes).check();
+}
+
+void showBoxAt(const std::string& bytes, unsigned seed)
+{
+    platform::srand(seed);
+    platform::Stream* fp = openMemoryStream(bytes.data(), bytes.size());
+    char line[TEXT_SIZE];
+    if (getLine(fp, line) == 0) {
+        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
+    }
+    platform::fclose(fp);
 }
 
 unsigned seedPicking(int entry, int count)

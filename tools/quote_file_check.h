@@ -41,6 +41,10 @@ std::string plural(long long n, const char* one, const char* many);
 /// what it makes of them.
 Report checkQuoteFile(const std::string& bytes);
 
+/// Shows, through MessageBox, the box that qotd shows for a file of `bytes` when its clock
+/// gives `seed`: the program's own reading and layout, over the bytes in memory.
+void showBoxAt(const std::string& bytes, unsigned seed);
+
 /// The seed (a second of the clock, modulo 65,536) whose first pick out of `count` is
 /// `entry`; every entry of a valid count has one.
 unsigned seedPicking(int entry, int count);

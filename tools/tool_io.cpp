@@ -1,4 +1,4 @@
-// Reading a tool's input whole, and checking that its output got out.
+// A tool's common options, its input read whole, and a check that its output got out.
 #include "tool_io.h"
 
 #include "text_stream.h"
@@ -24,6 +24,21 @@ bool readInput(const std::string& name, std::string& bytes)
         bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
     }
     return true;
+}
+
+bool answeredCommonOption(const std::string& arg, const char* name, const char* usage,
+                          const char* help)
+{
+    if (arg == "--help") {
+        std::fputs(usage, stdout);
+        std::fputs(help, stdout);
+        return true;
+    }
+    if (arg == "--version") {
+        std::printf("%s (qotd) %s\n", name, QOTD_VERSION);
+        return true;
+    }
+    return false;
 }
 
 bool outputWritten()
