@@ -9,8 +9,9 @@ namespace platform {
 
 namespace {
 MessageBoxBackend installedBackend;
-// Room for the text of any box the program shows: a line buffer's 254 characters, decoded.
-constexpr std::size_t BOX_TEXT_ROOM = displayTextSize(254);
+// Room for the text of any box the program shows, decoded: the longest is the quote box's,
+// two lines of the quote file of 254 characters each and the line feed between them.
+constexpr std::size_t BOX_TEXT_ROOM = displayTextSize(2 * 254 + 1);
 } // namespace
 
 void setMessageBoxBackend(MessageBoxBackend backend)
@@ -24,14 +25,21 @@ int MessageBox(Handle, const char* text, const char* caption, unsigned style)
         installedBackend(text, caption, style);
     } else {
         // Decoded once here, so that a window and the terminal box it falls back to show the
-        // same text, and on the stack, so that a box comes even when no memory is left.
-        char shownText[BOX_TEXT_ROOM];
-        char shownCaption[BOX_TEXT_ROOM];
-        displayText(text, shownText, sizeof shownText);
-        displayText(caption, shownCaption, sizeof shownCaption);
-        showPlatformBox(shownText, shownCaption, style);
+        // same text.
+        showDecoded(text, caption, style, showPlatformBox);
     }
     return 1; // the OK button, the only one there is
+}
+
+void showDecoded(const char* text, const char* caption, unsigned style,
+                 void (*show)(const char* text, const char* caption, unsigned style))
+{
+    // On the stack, so that a box comes even when no memory is left.
+    char shownText[BOX_TEXT_ROOM];
+    char shownCaption[BOX_TEXT_ROOM];
+    displayText(text, shownText, sizeof shownText);
+    displayText(caption, shownCaption, sizeof shownCaption);
+    show(shownText, shownCaption, style);
 }
 
 } // namespace platform

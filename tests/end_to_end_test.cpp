@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                               "Invalid number of quotes!"}),
     [](const auto& info) { return info.param.name; });
 
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int k = 0; k < times; k++) {
+        all += text;
+    }
+    return all;
+}
+
 struct Shown {
     const char* name;
     std::string file;
@@ -113,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
               "1\n" + std::string(253, 's') + "\n" + std::string(253, 'q') + "\n",
               "Quote of the Day!\n" + std::string(253, 's') + "\n\n" + std::string(253, 'q') +
                   "\n"},
+        // Windows-1252's euro and trade mark signs each decode to three bytes of UTF-8: the
+        // longest text, decoded, is three times its length.
+        Shown{"LongestTextDecodedIsWhole",
+              "1\n" + std::string(253, '\x80') + "\n" + std::string(253, '\x99') + "\n",
+              "Quote of the Day!\n" + repeated("\xE2\x82\xAC", 253) + "\n\n" +
+                  repeated("\xE2\x84\xA2", 253) + "\n"},
         Shown{"MissingFinalLineFeedIsAdded", "1\nSaying\nQuotee",
               "Quote of the Day!\nSaying\n\nQuotee\n"},
         // A lone CR is an ordinary character, and white space before the count, as C's
