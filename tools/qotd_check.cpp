@@ -3,12 +3,10 @@
 #include "quote_file_check.h"
 #include "tool_io.h"
 
-#include "display_text.h"
 #include "message_box.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -94,16 +92,6 @@ int readOptions(int argc, char** argv, Options& options)
     return -1;
 }
 
-// The terminal box, as qotd shows it where there is no display.
-void showOnTerminal(const char* text, const char* caption, unsigned style)
-{
-    std::string shownText(platform::displayTextSize(std::strlen(text)), '\0');
-    std::string shownCaption(platform::displayTextSize(std::strlen(caption)), '\0');
-    platform::displayText(text, shownText.data(), shownText.size());
-    platform::displayText(caption, shownCaption.data(), shownCaption.size());
-    platform::showTerminalBox(shownText.c_str(), shownCaption.c_str(), style);
-}
-
 void printReport(const std::string& name, const quotefile::Report& report)
 {
     for (const quotefile::Diagnostic& d : report.diagnostics) {
@@ -155,7 +143,10 @@ int main(int argc, char** argv)
     }
     const quotefile::Report report = quotefile::checkQuoteFile(bytes);
 
-    platform::setMessageBoxBackend(showOnTerminal);
+    // The terminal box, as qotd shows it where there is no display.
+    platform::setMessageBoxBackend([](const char* text, const char* caption, unsigned style) {
+        platform::showDecoded(text, caption, style, platform::showTerminalBox);
+    });
     if (options.show != 0) {
         if (report.countValid && options.show > report.count) {
             std::fprintf(stderr, "qotd-check: qotd picks entries 1 to %d of %s, not %d\n",
