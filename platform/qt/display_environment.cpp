@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -34,17 +35,37 @@ bool isSet(const char* name)
 // How long the session bus may take to answer a new connection before it is passed over.
 constexpr std::chrono::milliseconds BUS_ANSWER_TIME{500};
 
-// Sends a sync request and waits for its reply: only a compositor that answers gets a window,
-// since one that merely accepts connections would leave Qt waiting for ever.
-bool answersRoundTrip(wl_display* display)
+// What a Wayland compositor said to a first connection.
+enum class Wayland {
+    NONE,             // there is none, or it did not answer in time
+    DRAWS_TITLE_BARS, // it answered, and draws windows' title bars itself (xdg-decoration)
+    ANSWERS,          // it answered, and leaves title bars to the client
+};
+
+// Lists the compositor's globals and waits for the reply to a sync request that follows
+// them: only a compositor that answers gets a window, since one that merely accepts
+// connections would leave Qt waiting for ever.
+Wayland askCompositor(wl_display* display)
 {
-    bool answered = false;
+    struct Answer {
+        bool answered = false;
+        bool drawsTitleBars = false;
+    } answer;
+    static const wl_registry_listener globals = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+                static_cast<Answer*>(data)->drawsTitleBars = true;
+            }
+        },
+        [](void*, wl_registry*, uint32_t) {}};
     static const wl_callback_listener done = {
-        [](void* flag, wl_callback*, uint32_t) { *static_cast<bool*>(flag) = true; }};
-    wl_callback* sync = wl_display_sync(display);
-    wl_callback_add_listener(sync, &done, &answered);
+        [](void* data, wl_callback*, uint32_t) { static_cast<Answer*>(data)->answered = true; }};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &globals, &answer);
+    wl_callback* sync = wl_display_sync(display); // answered after every global is listed
+    wl_callback_add_listener(sync, &done, &answer);
     const auto deadline = std::chrono::steady_clock::now() + DISPLAY_ANSWER_TIME;
-    while (!answered && wl_display_flush(display) >= 0) {
+    while (!answer.answered && wl_display_flush(display) >= 0) {
         if (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0) {
                 break;
@@ -63,21 +84,25 @@ bool answersRoundTrip(wl_display* display)
         }
     }
     wl_callback_destroy(sync);
-    return answered;
+    wl_registry_destroy(registry);
+    if (!answer.answered) {
+        return Wayland::NONE;
+    }
+    return answer.drawsTitleBars ? Wayland::DRAWS_TITLE_BARS : Wayland::ANSWERS;
 }
 
-bool waylandAnswers()
+Wayland waylandDisplay()
 {
     if (!isSet("WAYLAND_DISPLAY")) {
-        return false;
+        return Wayland::NONE;
     }
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
-        return false;
+        return Wayland::NONE;
     }
-    const bool answers = answersRoundTrip(display);
+    const Wayland answer = askCompositor(display);
     wl_display_disconnect(display);
-    return answers;
+    return answer;
 }
 
 // What an X server said to a first connection.
@@ -192,10 +217,13 @@ bool busAnswers(const std::string& name)
 
 } // namespace
 
-// Picks the platform Qt is to use: one that shows the box on the user's display, Wayland
-// where it answers and Qt can speak it, else X11, or of those the one the user chose. Any
-// other platform would show the box where nobody sees it (offscreen, minimal) or open a
-// socket for it (vnc).
+// Picks the platform Qt is to use: one that shows the box on the user's display, or of those
+// the one the user chose. Wayland where the compositor draws the title bar; where it leaves
+// that to the client (GNOME, weston), the desktop's X server if it has one, whose window
+// manager frames the box as it frames the desktop's own dialogs and centres it, where Qt
+// would draw a title bar of its own with buttons a message box has no use for; else Wayland
+// all the same, else X11. Any other platform would show the box where nobody sees it
+// (offscreen, minimal) or open a socket for it (vnc).
 Platform choosePlatform()
 {
     const QByteArray chosen = chosenDisplayPlatform();
@@ -203,13 +231,19 @@ Platform choosePlatform()
     if (chosen == "xcb" && (x11 = x11Display()) == X11::ANSWERS) {
         return {chosen};
     }
-    if (waylandAnswers() && waylandPluginInstalled()) {
-        return {chosen.startsWith("wayland") ? chosen : "wayland"};
+    const Wayland wayland = waylandPluginInstalled() ? waylandDisplay() : Wayland::NONE;
+    const QByteArray waylandName = chosen.startsWith("wayland") ? chosen : "wayland";
+    if (wayland == Wayland::DRAWS_TITLE_BARS ||
+        (wayland == Wayland::ANSWERS && !chosen.isEmpty())) {
+        return {waylandName};
     }
     if (!x11) {
         x11 = x11Display();
     }
-    return *x11 == X11::ANSWERS ? Platform{"xcb"} : Platform{"", *x11 == X11::DROPPED};
+    if (*x11 == X11::ANSWERS) {
+        return {"xcb"};
+    }
+    return wayland == Wayland::ANSWERS ? Platform{waylandName} : Platform{"", *x11 == X11::DROPPED};
 }
 
 // The session bus for the box's accessibility: the one the environment names, else the one

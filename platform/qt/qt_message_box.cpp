@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +22,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTextLayout>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +37,9 @@ namespace {
 constexpr qreal MEASURE_IN_CHARACTERS = 66;
 // Room the window manager's frame and title bar take around the box, kept free on the screen.
 constexpr int FRAME_ALLOWANCE = 48;
+// Room kept for the desktop's panels where the screen does not say where they are (Wayland
+// tells a client nothing of them).
+constexpr int PANEL_ALLOWANCE = 48;
 // Room the title bar's buttons take beside the caption.
 constexpr int TITLE_BUTTONS_WIDTH = 160;
 
@@ -116,6 +122,9 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
 {
     const bool error = (style & MB_ICONHAND) != 0;
     QAccessible::installFactory(alertInterface); // a factory installed again is kept once
+    // A title and a close button: a message box is neither minimised nor maximised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(caption);
     setModal(true);
     setAccessibleName(caption);
@@ -163,13 +172,16 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     // A plain OK button: a standard one may fetch an icon from the desktop's icon theme,
     // which takes longer than the rest of the box to come up.
     auto* buttons = new QDialogButtonBox;
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok_ = buttons->addButton(QCoreApplication::translate("QPlatformTheme", "OK"),
+                             QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     const int belowText = static_cast<int>(metrics.height()) / 2; // sets the text apart
 
     // A text too tall for the screen scrolls, so that OK stays on it.
-    const int tallest = screenArea.height() - FRAME_ALLOWANCE - buttons->sizeHint().height() -
+    const bool panelsUnknown = screenArea == screen()->geometry();
+    const int tallest = screenArea.height() - FRAME_ALLOWANCE -
+                        (panelsUnknown ? PANEL_ALLOWANCE : 0) - buttons->sizeHint().height() -
                         layout->contentsMargins().top() - layout->contentsMargins().bottom() -
                         2 * layout->spacing() - belowText;
     if (height > tallest) {
@@ -194,11 +206,13 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
 
 void MessageDialog::addCopyActions()
 {
-    auto* copy = new QAction(QStringLiteral("&Copy"), this);
+    // Qt's own words for these, which its translations give in the user's language.
+    auto* copy = new QAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
     connect(copy, &QAction::triggered, this,
             [this] { QGuiApplication::clipboard()->setText(copiedText()); });
-    auto* selectAll = new QAction(QStringLiteral("Select &All"), this);
+    auto* selectAll =
+        new QAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this);
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, this,
             [this] { message_->setSelection(0, static_cast<int>(message_->text().size())); });
@@ -271,6 +285,17 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event)
         return watched == ok_ && guarding();
     default:
         return false;
+    }
+}
+
+void installQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
     }
 }
 

@@ -45,4 +45,8 @@ class MessageDialog : public QDialog {
     QElapsedTimer firstDrawn_;
 };
 
+/// Loads Qt's own translations for the user's language, so that the box's button and menu
+/// read as the desktop's other dialogs do. The box's caption and text are never translated.
+void installQtTranslations();
+
 } // namespace platform

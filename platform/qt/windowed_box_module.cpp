@@ -28,6 +28,10 @@ namespace {
 
 // How often, a millisecond apart, the window manager is asked for the frame it draws.
 constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
+// The fields of an X11 window's WM_HINTS, and the flag among them that asks for the user's
+// attention (ICCCM 4.1.2.4).
+constexpr std::size_t WM_HINTS_FIELDS = 9;
+constexpr uint32_t URGENCY_HINT = 1U << 8;
 // The size of the icon the window is shown with; every other size follows its first frame.
 constexpr int TITLE_BAR_ICON_SIZE = 32;
 
@@ -44,12 +48,120 @@ QIcon windowIcon(int largest)
     return icon;
 }
 
+// The X11 atom named `name`.
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
+        nullptr);
+    const xcb_atom_t value = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
+    std::free(reply);
+    return value;
+}
+
+// The 32-bit values of `window`'s property `property` (atoms or cardinals).
+std::vector<uint32_t> windowProperty(xcb_connection_t* connection, xcb_window_t window,
+                                     xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 1024),
+        nullptr);
+    std::vector<uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+// The frame the X11 window manager draws around `window`, as it has told it
+// (_NET_FRAME_EXTENTS); none while it has not.
+QMargins toldFrame(xcb_connection_t* connection, xcb_window_t window)
+{
+    const std::vector<uint32_t> frame =
+        windowProperty(connection, window, atom(connection, "_NET_FRAME_EXTENTS"));
+    if (frame.size() != 4) { // left, right, top, bottom
+        return {};
+    }
+    return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
+                    static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+}
+
+// The frame an X11 window manager will draw around `window`, asked for before the window is
+// mapped (_NET_REQUEST_FRAME_EXTENTS); none where the window manager does not answer that.
+QMargins requestedFrame(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const std::vector<uint32_t> supported =
+        windowProperty(connection, root, atom(connection, "_NET_SUPPORTED"));
+    if (std::find(supported.begin(), supported.end(), request) == supported.end()) {
+        return {};
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    for (int attempt = 0; attempt < FRAME_EXTENTS_ATTEMPTS; attempt++) {
+        const QMargins frame = toldFrame(connection, window);
+        if (!frame.isNull()) {
+            return frame;
+        }
+        usleep(1000);
+    }
+    return {};
+}
+
+// Centres the box on its screen together with `frame`, and never lets the frame start above
+// the screen's top. Qt would centre it by a guess at the frame.
+void centreWithFrame(QDialog& dialog, const QMargins& frame)
+{
+    dialog.adjustSize();
+    const QRect area = dialog.screen()->availableGeometry();
+    QRect framed = QRect(QPoint(), dialog.size()).marginsAdded(frame);
+    framed.moveCenter(area.center());
+    framed.moveTop(std::max(framed.top(), area.top()));
+    dialog.setGeometry(framed.marginsRemoved(frame));
+}
+
+// Centres the box with the frame its X11 window manager will draw, as far as it tells before
+// the window is shown. Returns whether it told; on Wayland the compositor places windows
+// itself, and nothing is to be done.
+bool centreOnX11(QDialog& dialog)
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return true;
+    }
+    const QMargins frame =
+        requestedFrame(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
+    centreWithFrame(dialog, frame);
+    return !frame.isNull();
+}
+
+// Centres the box again with the frame its X11 window manager has drawn, for one that does not
+// tell the frame before the window is mapped (KWin): once, as the box is first drawn.
+void centreWithDrawnFrame(QDialog& dialog)
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QMargins frame = toldFrame(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
+    if (!frame.isNull()) {
+        centreWithFrame(dialog, frame);
+    }
+}
+
 // Follows the box's window: reports once its first frame has been drawn and has reached the
 // display, and dismisses the box when another client destroys the window, as closing it
 // would. (A window that is only unmapped, when it is minimised, still exists.)
 class WindowWatch : public QObject {
   public:
-    WindowWatch(QDialog& dialog, int reportFd) : dialog_(dialog), reportFd_(reportFd)
+    WindowWatch(QDialog& dialog, int reportFd, bool frameKnown)
+        : dialog_(dialog), reportFd_(reportFd), frameKnown_(frameKnown)
     {
         dialog_.windowHandle()->installEventFilter(this);
     }
@@ -64,6 +176,9 @@ class WindowWatch : public QObject {
                 // The window draws its first frame as this event is handled; the report
                 // follows it.
                 exposed_ = true;
+                if (!frameKnown_) {
+                    centreWithDrawnFrame(dialog_);
+                }
                 QTimer::singleShot(0, this, [this] { reportShown(); });
             }
         } else if (shown_ && destroyedByAnotherClient()) {
@@ -84,6 +199,38 @@ class WindowWatch : public QObject {
         shown_ = true;
         platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
         QApplication::setWindowIcon(windowIcon(INT_MAX));
+        askForAttentionUnlessActive();
+    }
+
+    // A box that came up as some other window than the one the X11 window manager made active
+    // (under GNOME's overview at login, where keys go to the overview's search) sets its
+    // ICCCM urgency hint, which the desktop shows the user: GNOME as a notice that the box "is
+    // ready", others as a task bar entry that stands out. (Qt's own alert asks for attention
+    // in a way GNOME passes over for a window it counts as in view, as in its overview; and
+    // the X input focus, which Qt goes by, is the box's even there.)
+    void askForAttentionUnlessActive()
+    {
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr) {
+            return;
+        }
+        xcb_connection_t* connection = x11->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
+        const std::vector<uint32_t> supported =
+            windowProperty(connection, root, atom(connection, "_NET_SUPPORTED"));
+        const auto window = static_cast<xcb_window_t>(dialog_.windowHandle()->winId());
+        if (std::find(supported.begin(), supported.end(), activeWindow) == supported.end() ||
+            windowProperty(connection, root, activeWindow) == std::vector<uint32_t>{window}) {
+            return;
+        }
+        const std::vector<uint32_t> told = windowProperty(connection, window, XCB_ATOM_WM_HINTS);
+        uint32_t hints[WM_HINTS_FIELDS] = {}; // the flags come first
+        std::copy_n(told.begin(), std::min(told.size(), WM_HINTS_FIELDS), hints);
+        hints[0] |= URGENCY_HINT;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, WM_HINTS_FIELDS, hints);
+        xcb_flush(connection);
     }
 
     bool destroyedByAnotherClient() const
@@ -104,86 +251,10 @@ class WindowWatch : public QObject {
 
     QDialog& dialog_;
     const int reportFd_;
+    const bool frameKnown_;
     bool exposed_ = false;
     bool shown_ = false;
 };
-
-// The X11 atom named `name`.
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
-    std::free(reply);
-    return value;
-}
-
-// The 32-bit values of `window`'s property `property` (atoms or cardinals).
-std::vector<uint32_t> property(xcb_connection_t* connection, xcb_window_t window,
-                               xcb_atom_t property)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 1024),
-        nullptr);
-    std::vector<uint32_t> values;
-    if (reply != nullptr && reply->format == 32) {
-        const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values.assign(first, first + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
-// The frame an X11 window manager will draw around `window`, asked for before the window is
-// mapped (_NET_REQUEST_FRAME_EXTENTS); none where there is no window manager that tells.
-QMargins frameExtents(xcb_connection_t* connection, xcb_window_t window)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const std::vector<uint32_t> supported =
-        property(connection, root, atom(connection, "_NET_SUPPORTED"));
-    if (std::find(supported.begin(), supported.end(), request) == supported.end()) {
-        return {};
-    }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = request;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
-    for (int attempt = 0; attempt < FRAME_EXTENTS_ATTEMPTS; attempt++) {
-        const std::vector<uint32_t> frame = property(connection, window, extents);
-        if (frame.size() == 4) { // left, right, top, bottom
-            return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
-                            static_cast<int>(frame[1]), static_cast<int>(frame[3]));
-        }
-        usleep(1000);
-    }
-    return {};
-}
-
-// Centres the box on its screen together with its frame, and never lets the frame start above
-// the screen's top. Qt would centre it by a guess at the frame; on Wayland the compositor
-// places windows itself.
-void centreWithFrame(QDialog& dialog)
-{
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
-        return;
-    }
-    const QMargins frame =
-        frameExtents(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
-    dialog.adjustSize();
-    const QRect area = dialog.screen()->availableGeometry();
-    QRect framed = QRect(QPoint(), dialog.size()).marginsAdded(frame);
-    framed.moveCenter(area.center());
-    framed.moveTop(std::max(framed.top(), area.top()));
-    dialog.setGeometry(framed.marginsRemoved(frame));
-}
 
 } // namespace
 
@@ -214,10 +285,11 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     QApplication::setWindowIcon(windowIcon(TITLE_BAR_ICON_SIZE));
     // On Wayland the compositor takes the icon from the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
+    platform::installQtTranslations();
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     dialog.winId(); // creates the window, so that its events can be followed from the start
-    centreWithFrame(dialog);
-    WindowWatch watch(dialog, reportFd);
+    const bool frameKnown = centreOnX11(dialog);
+    WindowWatch watch(dialog, reportFd, frameKnown);
     dialog.exec();
     return 1;
 }
