@@ -6,6 +6,7 @@
 #include "qt_message_box.h"
 #include "windowed_box.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
@@ -130,8 +132,8 @@ void centreWithFrame(QDialog& dialog, const QMargins& frame)
 }
 
 // Centres the box with the frame its X11 window manager will draw, as far as it tells before
-// the window is shown. Returns whether it told; on Wayland the compositor places windows
-// itself, and nothing is to be done.
+// the window is shown. Returns false when it did not tell; on Wayland, where the compositor
+// places windows itself, there is nothing to do, and true.
 bool centreOnX11(QDialog& dialog)
 {
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -144,24 +146,53 @@ bool centreOnX11(QDialog& dialog)
     return !frame.isNull();
 }
 
-// Centres the box again with the frame its X11 window manager has drawn, for one that does not
-// tell the frame before the window is mapped (KWin): once, as the box is first drawn.
-void centreWithDrawnFrame(QDialog& dialog)
-{
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    const QMargins frame = toldFrame(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
-    if (!frame.isNull()) {
-        centreWithFrame(dialog, frame);
+// Centres the box again once its X11 window manager has told the frame it draws, for one that
+// does not tell it before the window is mapped (KWin): once, as the frame is first told.
+class FrameWatch : public QAbstractNativeEventFilter {
+  public:
+    explicit FrameWatch(QDialog& dialog)
+        : dialog_(dialog),
+          connection_(qApp->nativeInterface<QNativeInterface::QX11Application>()->connection()),
+          window_(static_cast<xcb_window_t>(dialog.winId())),
+          frameExtents_(atom(connection_, "_NET_FRAME_EXTENTS"))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
-}
+    ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (centred_ || (event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+            return false;
+        }
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->window == window_ && change->atom == frameExtents_) {
+            const QMargins frame = toldFrame(connection_, window_);
+            if (!frame.isNull()) {
+                centred_ = true;
+                centreWithFrame(dialog_, frame);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QDialog& dialog_;
+    xcb_connection_t* const connection_;
+    const xcb_window_t window_;
+    const xcb_atom_t frameExtents_;
+    bool centred_ = false;
+};
 
 // Follows the box's window: reports once its first frame has been drawn and has reached the
 // display, and dismisses the box when another client destroys the window, as closing it
 // would. (A window that is only unmapped, when it is minimised, still exists.)
 class WindowWatch : public QObject {
   public:
-    WindowWatch(QDialog& dialog, int reportFd, bool frameKnown)
-        : dialog_(dialog), reportFd_(reportFd), frameKnown_(frameKnown)
+    WindowWatch(QDialog& dialog, int reportFd) : dialog_(dialog), reportFd_(reportFd)
     {
         dialog_.windowHandle()->installEventFilter(this);
     }
@@ -176,9 +207,6 @@ class WindowWatch : public QObject {
                 // The window draws its first frame as this event is handled; the report
                 // follows it.
                 exposed_ = true;
-                if (!frameKnown_) {
-                    centreWithDrawnFrame(dialog_);
-                }
                 QTimer::singleShot(0, this, [this] { reportShown(); });
             }
         } else if (shown_ && destroyedByAnotherClient()) {
@@ -251,7 +279,6 @@ class WindowWatch : public QObject {
 
     QDialog& dialog_;
     const int reportFd_;
-    const bool frameKnown_;
     bool exposed_ = false;
     bool shown_ = false;
 };
@@ -288,8 +315,11 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     platform::installQtTranslations();
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     dialog.winId(); // creates the window, so that its events can be followed from the start
-    const bool frameKnown = centreOnX11(dialog);
-    WindowWatch watch(dialog, reportFd, frameKnown);
+    std::optional<FrameWatch> frameWatch;
+    if (!centreOnX11(dialog)) {
+        frameWatch.emplace(dialog);
+    }
+    WindowWatch watch(dialog, reportFd);
     dialog.exec();
     return 1;
 }
