@@ -1,0 +1,297 @@
+// The built qotd on the desktops people run, started headless: GNOME Shell on Wayland (with
+// its X server, as GNOME sessions have it, and without) and KWin on X11. On each, the box comes
+// up framed by the desktop with no minimise or maximise button, centred where the desktop lets
+// a client place itself and wholly on the screen everywhere, and Return dismisses it.
+#include "desktop_sessions.h"
+#include "qotd_runner.h"
+#include "quote_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+const std::string QUOTES = quoteFile(2, 2);
+// A saying broken with "#" into more lines than the screen holds.
+const std::string TALL_QUOTES = [] {
+    std::string saying = "first";
+    for (int k = 0; k < 100; k++) {
+        saying += "#line";
+    }
+    return "1\n" + saying + "\nauthor\n";
+}();
+
+// Whether the centres of `inner` and `outer` are within 4 px of each other, both ways.
+::testing::AssertionResult centredIn(const Rectangle& inner, const Rectangle& outer)
+{
+    if (inner.size() != 4 || outer.size() != 4) {
+        return ::testing::AssertionFailure() << "no rectangle";
+    }
+    const double dx =
+        (inner.at("X") + inner.at("WIDTH") / 2.0) - (outer.at("X") + outer.at("WIDTH") / 2.0);
+    const double dy =
+        (inner.at("Y") + inner.at("HEIGHT") / 2.0) - (outer.at("Y") + outer.at("HEIGHT") / 2.0);
+    if (std::abs(dx) > 4 || std::abs(dy) > 4) {
+        return ::testing::AssertionFailure() << "off centre by (" << dx << ", " << dy << ") px";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether `inner` lies wholly within `outer`.
+::testing::AssertionResult within(const Rectangle& inner, const Rectangle& outer)
+{
+    if (inner.size() != 4 || outer.size() != 4) {
+        return ::testing::AssertionFailure() << "no rectangle";
+    }
+    if (inner.at("X") < outer.at("X") || inner.at("Y") < outer.at("Y") ||
+        inner.at("X") + inner.at("WIDTH") > outer.at("X") + outer.at("WIDTH") ||
+        inner.at("Y") + inner.at("HEIGHT") > outer.at("Y") + outer.at("HEIGHT")) {
+        return ::testing::AssertionFailure()
+               << "[" << inner.at("X") << "," << inner.at("Y") << " " << inner.at("WIDTH") << "x"
+               << inner.at("HEIGHT") << "] runs off the screen";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const Rectangle SCREEN = {{"X", 0}, {"Y", 0}, {"WIDTH", 1920}, {"HEIGHT", 1080}};
+
+// Presses `key` with xdotool on the X server of `environment` until `program` has ended: a
+// key pressed while the box is still in its guard does nothing.
+void pressUntilEnded(const ChildProcess& program, const std::vector<std::string>& environment,
+                     const std::string& key = "Return")
+{
+    for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
+        runProcess({"xdotool", "key", key}, {"/", environment});
+        waitFor([&] { return program.hasEnded(); }, 20);
+    }
+}
+
+class OnGnome : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!installed("gnome-shell")) {
+            GTEST_SKIP() << "gnome-shell is not installed";
+        }
+        ASSERT_TRUE(gnome_.started()) << "GNOME Shell did not start";
+        // The overview GNOME shows at login is left, as a user at work would have left it.
+        gnome_.eval("Main.overview.hide()");
+        ASSERT_TRUE(waitFor([this] { return gnome_.eval("Main.overview.visible") == "false"; }));
+    }
+
+    // Waits for the window titled `title`; returns whether it came.
+    bool windowCame(const std::string& title)
+    {
+        return waitFor(
+            [&] { return gnome_.eval(GnomeShell::windowTitled(title) + " != null") == "true"; });
+    }
+
+    // What the shell says of the window titled `title`: `expression` of the window `w`.
+    std::string ofWindow(const std::string& title, const std::string& expression)
+    {
+        return gnome_.eval("(w => " + expression + ")(" + GnomeShell::windowTitled(title) + ")");
+    }
+
+    GnomeShell gnome_;
+};
+
+TEST_F(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndReturnDismissesIt)
+{
+    TempFolder withFile;
+    withFile.write("quotes.lst", QUOTES);
+    const TempFolder withoutFile;
+    const struct {
+        const TempFolder& folder;
+        const char* title;
+        int exitCode;
+    } boxes[] = {{withFile, "Quote of the Day!", 0}, {withoutFile, "Error!", 1}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.title);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                          {box.folder.path().string(), gnome_.clientEnvironment()});
+        ASSERT_TRUE(windowCame(box.title));
+        // An X11 client, framed by mutter as GNOME frames its own dialogs: a title bar of
+        // GNOME's, with a close button and no other.
+        EXPECT_EQ(ofWindow(box.title, "w.get_client_type() === Meta.WindowClientType.X11"), "true");
+        EXPECT_EQ(ofWindow(box.title, "w.decorated"), "true");
+        EXPECT_EQ(ofWindow(box.title, "w.can_maximize()"), "false");
+        EXPECT_EQ(ofWindow(box.title, "w.can_minimize()"), "false");
+        EXPECT_EQ(ofWindow(box.title, "w.can_close()"), "true");
+        EXPECT_TRUE(waitFor([&] { return ofWindow(box.title, "w.has_focus()") == "true"; }));
+        EXPECT_TRUE(centredIn(gnome_.frameOf(box.title), gnome_.workArea()));
+        // A box that came up focused asks for no attention.
+        EXPECT_EQ(ofWindow(box.title, "w.urgent"), "false");
+        pressUntilEnded(qotd, gnome_.x11Environment());
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, box.exitCode);
+        EXPECT_EQ(run.out + run.err, "");
+    }
+}
+
+TEST_F(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", TALL_QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                      {folder.path().string(), gnome_.clientEnvironment()});
+    ASSERT_TRUE(windowCame("Quote of the Day!"));
+    EXPECT_TRUE(within(gnome_.frameOf("Quote of the Day!"), gnome_.workArea()));
+    pressUntilEnded(qotd, gnome_.x11Environment());
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(OnGnome, ABoxStartedUnderTheOverviewAtLoginIsAnnouncedAndFocusedOnceTheOverviewIsLeft)
+{
+    // At login GNOME shows its overview, which keeps the keys; a box that comes up then is
+    // only a thumbnail there. It asks for attention, which GNOME shows as a notice that it
+    // is ready, and has the focus once the user leaves the overview.
+    gnome_.eval("Main.overview.show()");
+    ASSERT_TRUE(waitFor([this] { return gnome_.eval("Main.overview.visible") == "true"; }));
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                      {folder.path().string(), gnome_.clientEnvironment()});
+    ASSERT_TRUE(windowCame("Quote of the Day!"));
+    EXPECT_TRUE(waitFor([&] { return ofWindow("Quote of the Day!", "w.urgent") == "true"; }));
+    EXPECT_TRUE(waitFor([&] {
+        return gnome_.eval("Main.messageTray.getSources().some(s => s.title === 'qotd')") == "true";
+    }));
+    gnome_.eval("Main.overview.hide()");
+    EXPECT_TRUE(waitFor([&] { return ofWindow("Quote of the Day!", "w.has_focus()") == "true"; }));
+    pressUntilEnded(qotd, gnome_.x11Environment());
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+class OnGnomeWithoutX11 : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!installed("gnome-shell")) {
+            GTEST_SKIP() << "gnome-shell is not installed";
+        }
+        ASSERT_TRUE(gnome_.started()) << "GNOME Shell did not start";
+        gnome_.eval("Main.overview.hide()");
+    }
+
+    GnomeShell gnome_{false};
+};
+
+TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)
+{
+    // With no X server GNOME places the Wayland window itself, where it likes; the box,
+    // title bar and all, stays on the screen, below the top bar.
+    for (const std::string& quotes : {QUOTES, TALL_QUOTES}) {
+        TempFolder folder;
+        folder.write("quotes.lst", quotes);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                          {folder.path().string(), gnome_.clientEnvironment()});
+        const std::string box = GnomeShell::windowTitled("Quote of the Day!");
+        ASSERT_TRUE(waitFor([&] { return gnome_.eval(box + " != null") == "true"; }));
+        EXPECT_EQ(gnome_.eval(box + ".get_client_type() === Meta.WindowClientType.WAYLAND"),
+                  "true");
+        EXPECT_TRUE(waitFor([&] { return gnome_.frameOf("Quote of the Day!")["WIDTH"] > 0; }));
+        EXPECT_TRUE(within(gnome_.frameOf("Quote of the Day!"), gnome_.workArea()));
+        // Closing it as the title bar's close button does is a dismissal.
+        gnome_.eval(box + ".delete(global.get_current_time())");
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out + run.err, "");
+    }
+}
+
+class OnKWinX11 : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!installed("kwin_x11")) {
+            GTEST_SKIP() << "kwin_x11 is not installed";
+        }
+        ASSERT_TRUE(kwin_.started()) << "KWin did not start";
+    }
+
+    std::vector<std::string> environment() const
+    {
+        return {"PATH=/usr/bin:/bin", "DISPLAY=" + kwin_.display()};
+    }
+
+    // The id of the visible window titled exactly `title`, waited for.
+    std::string window(const std::string& title)
+    {
+        const ProcessResult search = runProcess(
+            {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
+            {"/", environment()});
+        return search.out.substr(0, search.out.find('\n'));
+    }
+
+    // The frame of `window` on the screen: its place and size with the frame KWin tells.
+    Rectangle frameOf(const std::string& window)
+    {
+        const std::string info = runProcess({"xwininfo", "-id", window}, {"/", environment()}).out;
+        Rectangle client;
+        for (const auto& [label, name] : {std::pair{"Absolute upper-left X:", "X"},
+                                          {"Absolute upper-left Y:", "Y"},
+                                          {"Width:", "WIDTH"},
+                                          {"Height:", "HEIGHT"}}) {
+            const std::size_t at = info.find(label);
+            if (at != std::string::npos) {
+                client[name] = std::atoi(info.c_str() + at + std::strlen(label));
+            }
+        }
+        const std::string told =
+            runProcess({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, {"/", environment()}).out;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (std::sscanf(told.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left,
+                        &right, &top, &bottom) != 4 ||
+            client.size() != 4 || top == 0) {
+            return {}; // no frame told yet
+        }
+        return {{"X", client["X"] - left},
+                {"Y", client["Y"] - top},
+                {"WIDTH", client["WIDTH"] + left + right},
+                {"HEIGHT", client["HEIGHT"] + top + bottom}};
+    }
+
+    KWinX11 kwin_;
+};
+
+TEST_F(OnKWinX11, TheFramedBoxIsCentredCannotBeMaximisedAndReturnDismissesIt)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, {folder.path().string(), environment()});
+    const std::string id = window("Quote of the Day!");
+    ASSERT_FALSE(id.empty());
+    // KWin tells the frame only after the window is mapped; the box is centred with it then.
+    Rectangle frame;
+    EXPECT_TRUE(waitFor([&] {
+        frame = frameOf(id);
+        return frame.size() == 4 && centredIn(frame, SCREEN);
+    })) << centredIn(frame, SCREEN).message();
+    const std::string actions =
+        runProcess({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS"}, {"/", environment()}).out;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+    pressUntilEnded(qotd, environment());
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+TEST_F(OnKWinX11, ATallBoxFitsTheScreenWithItsFrame)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", TALL_QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, {folder.path().string(), environment()});
+    const std::string id = window("Quote of the Day!");
+    ASSERT_FALSE(id.empty());
+    Rectangle frame;
+    EXPECT_TRUE(waitFor([&] {
+        frame = frameOf(id);
+        return frame.size() == 4 && within(frame, SCREEN);
+    })) << within(frame, SCREEN).message();
+    pressUntilEnded(qotd, environment());
+    EXPECT_EQ(qotd.finish().exitCode, 0);
+}
+
+} // namespace
