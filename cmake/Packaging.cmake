@@ -8,6 +8,7 @@ if(TARGET qotd_qt)
   install(TARGETS qotd_qt LIBRARY DESTINATION lib/qotd)
 endif()
 install(FILES res/qotd.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES res/qotd.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/qotd.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -52,8 +53,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Wayland's Qt plugin, and the GTK theme plugin, with which the box follows the desktop's
-# theme (dark or light) on GNOME and other GTK desktops.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme")
+# Wayland's Qt plugin; the GTK theme plugin, with which the box follows the desktop's theme
+# (dark or light) on GNOME and other GTK desktops; and Qt's translations, with which the box's
+# button and menu speak the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -29,11 +29,17 @@ share/icons/hicolor/scalable/apps/qotd.svg
 share/man/man1/qotd-check.1.gz
 share/man/man1/qotd-import.1.gz
 share/man/man1/qotd.1.gz
+share/metainfo/qotd.metainfo.xml
 share/qotd/quotes.lst
 LIST
 )" "$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 check "desktop entry is valid" desktop-file-validate "$prefix/share/applications/qotd.desktop"
+check "AppStream metadata is valid" appstreamcli validate --no-net --explain \
+  "$prefix/share/metainfo/qotd.metainfo.xml"
+check "AppStream metadata launches the desktop entry" \
+  grep -q '<launchable type="desktop-id">qotd.desktop</launchable>' \
+  "$prefix/share/metainfo/qotd.metainfo.xml"
 same "desktop entry names the program" "Name=Quote of the Day
 Icon=qotd" "$(grep -E '^(Name|Icon)=' "$prefix/share/applications/qotd.desktop")"
 

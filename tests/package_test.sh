@@ -14,7 +14,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 same "package name" "qotd" "$(field Package)"
 same "architecture" "amd64" "$(field Architecture)"
 same "section" "utils" "$(field Section)"
-same "recommends the Wayland and GTK theme plugins" "qt6-wayland, qt6-gtk-platformtheme" \
+same "recommends the Wayland and GTK theme plugins and Qt's translations" \
+  "qt6-wayland, qt6-gtk-platformtheme, qt6-translations-l10n" \
   "$(field Recommends)"
 depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
 for library in libc6 libstdc++6 libqt6widgets6 libxcb1 libwayland-client0; do
@@ -41,6 +42,7 @@ same "package contents" "$(cat <<'LIST'
 ./usr/share/man/man1/qotd-check.1.gz
 ./usr/share/man/man1/qotd-import.1.gz
 ./usr/share/man/man1/qotd.1.gz
+./usr/share/metainfo/qotd.metainfo.xml
 ./usr/share/qotd/quotes.lst
 LIST
 )" "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)"

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 
 namespace {
@@ -537,6 +539,27 @@ TEST(MessageDialog, AKeyHeldSinceBeforeTheBoxCameUpDoesNothing)
             sendKey(box, QEvent::KeyPress, Qt::Key_Space, false);
             sendKey(box, QEvent::KeyRelease, Qt::Key_Space, false);
         });
+}
+
+TEST(MessageDialog, TheButtonAndTheMenuSpeakTheUsersLanguageAndTheTextsStayAsTheyAre)
+{
+    // In German, as Qt's own German dialogs have them; the caption and text are the file's.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTranslator* german = platform::installQtTranslations();
+    ASSERT_NE(german, nullptr) << "Qt's German translation is not installed";
+    look("Brevity is the soul of wit.\n\n    William Shakespeare\n", platform::MB_OK,
+         [](MessageDialog& box) {
+             EXPECT_EQ(box.windowTitle(), "Caption");
+             EXPECT_EQ(shownText(box), "Brevity is the soul of wit.\n\nWilliam Shakespeare");
+             EXPECT_EQ(box.findChild<QDialogButtonBox*>()->buttons().at(0)->text(), "OK");
+             QStringList names;
+             for (QAction* action : textLabel(box)->actions()) {
+                 names.push_back(action->text());
+             }
+             EXPECT_EQ(names, QStringList({"&Kopieren", "Alles auswählen"}));
+         });
+    delete german;
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

@@ -288,15 +288,16 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void installQtTranslations()
+QTranslator* installQtTranslations()
 {
     auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
+    if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
+        return nullptr;
     }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTranslator;
 
 namespace platform {
 
@@ -46,7 +47,9 @@ class MessageDialog : public QDialog {
 };
 
 /// Loads Qt's own translations for the user's language, so that the box's button and menu
-/// read as the desktop's other dialogs do. The box's caption and text are never translated.
-void installQtTranslations();
+/// read as the desktop's other dialogs do; the box's caption and text are never translated.
+/// Returns the translator, which the application owns (deleting it uninstalls it), or null
+/// when Qt has no translation for the language.
+QTranslator* installQtTranslations();
 
 } // namespace platform
