@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -68,33 +69,43 @@ void pressUntilEnded(const ChildProcess& program, const std::vector<std::string>
     }
 }
 
-class OnGnome : public testing::Test {
+// A test on a GNOME session of its own, with its X server or without.
+class GnomeSessionTest : public testing::Test {
   protected:
+    explicit GnomeSessionTest(bool withX11) : withX11_(withX11) {}
+
     void SetUp() override
     {
         if (!installed("gnome-shell")) {
             GTEST_SKIP() << "gnome-shell is not installed";
         }
-        ASSERT_TRUE(gnome_.started()) << "GNOME Shell did not start";
+        gnome_.emplace(withX11_);
+        ASSERT_TRUE(gnome_->started()) << "GNOME Shell did not start";
         // The overview GNOME shows at login is left, as a user at work would have left it.
-        gnome_.eval("Main.overview.hide()");
-        ASSERT_TRUE(waitFor([this] { return gnome_.eval("Main.overview.visible") == "false"; }));
+        gnome_->eval("Main.overview.hide()");
+        ASSERT_TRUE(waitFor([this] { return gnome_->eval("Main.overview.visible") == "false"; }));
     }
 
     // Waits for the window titled `title`; returns whether it came.
     bool windowCame(const std::string& title)
     {
         return waitFor(
-            [&] { return gnome_.eval(GnomeShell::windowTitled(title) + " != null") == "true"; });
+            [&] { return gnome_->eval(GnomeShell::windowTitled(title) + " != null") == "true"; });
     }
 
     // What the shell says of the window titled `title`: `expression` of the window `w`.
     std::string ofWindow(const std::string& title, const std::string& expression)
     {
-        return gnome_.eval("(w => " + expression + ")(" + GnomeShell::windowTitled(title) + ")");
+        return gnome_->eval("(w => " + expression + ")(" + GnomeShell::windowTitled(title) + ")");
     }
 
-    GnomeShell gnome_;
+    const bool withX11_;
+    std::optional<GnomeShell> gnome_;
+};
+
+class OnGnome : public GnomeSessionTest {
+  protected:
+    OnGnome() : GnomeSessionTest(true) {}
 };
 
 TEST_F(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndReturnDismissesIt)
@@ -110,7 +121,7 @@ TEST_F(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndRetur
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.title);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
-                          {box.folder.path().string(), gnome_.clientEnvironment()});
+                          {box.folder.path().string(), gnome_->clientEnvironment()});
         ASSERT_TRUE(windowCame(box.title));
         // An X11 client, framed by mutter as GNOME frames its own dialogs: a title bar of
         // GNOME's, with a close button and no other.
@@ -120,10 +131,10 @@ TEST_F(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndRetur
         EXPECT_EQ(ofWindow(box.title, "w.can_minimize()"), "false");
         EXPECT_EQ(ofWindow(box.title, "w.can_close()"), "true");
         EXPECT_TRUE(waitFor([&] { return ofWindow(box.title, "w.has_focus()") == "true"; }));
-        EXPECT_TRUE(centredIn(gnome_.frameOf(box.title), gnome_.workArea()));
+        EXPECT_TRUE(centredIn(gnome_->frameOf(box.title), gnome_->workArea()));
         // A box that came up focused asks for no attention.
         EXPECT_EQ(ofWindow(box.title, "w.urgent"), "false");
-        pressUntilEnded(qotd, gnome_.x11Environment());
+        pressUntilEnded(qotd, gnome_->x11Environment());
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, box.exitCode);
         EXPECT_EQ(run.out + run.err, "");
@@ -135,10 +146,10 @@ TEST_F(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
     TempFolder folder;
     folder.write("quotes.lst", TALL_QUOTES);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
-                      {folder.path().string(), gnome_.clientEnvironment()});
+                      {folder.path().string(), gnome_->clientEnvironment()});
     ASSERT_TRUE(windowCame("Quote of the Day!"));
-    EXPECT_TRUE(within(gnome_.frameOf("Quote of the Day!"), gnome_.workArea()));
-    pressUntilEnded(qotd, gnome_.x11Environment());
+    EXPECT_TRUE(within(gnome_->frameOf("Quote of the Day!"), gnome_->workArea()));
+    pressUntilEnded(qotd, gnome_->x11Environment());
     EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
@@ -147,35 +158,27 @@ TEST_F(OnGnome, ABoxStartedUnderTheOverviewAtLoginIsAnnouncedAndFocusedOnceTheOv
     // At login GNOME shows its overview, which keeps the keys; a box that comes up then is
     // only a thumbnail there. It asks for attention, which GNOME shows as a notice that it
     // is ready, and has the focus once the user leaves the overview.
-    gnome_.eval("Main.overview.show()");
-    ASSERT_TRUE(waitFor([this] { return gnome_.eval("Main.overview.visible") == "true"; }));
+    gnome_->eval("Main.overview.show()");
+    ASSERT_TRUE(waitFor([this] { return gnome_->eval("Main.overview.visible") == "true"; }));
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
-                      {folder.path().string(), gnome_.clientEnvironment()});
+                      {folder.path().string(), gnome_->clientEnvironment()});
     ASSERT_TRUE(windowCame("Quote of the Day!"));
     EXPECT_TRUE(waitFor([&] { return ofWindow("Quote of the Day!", "w.urgent") == "true"; }));
     EXPECT_TRUE(waitFor([&] {
-        return gnome_.eval("Main.messageTray.getSources().some(s => s.title === 'qotd')") == "true";
+        return gnome_->eval("Main.messageTray.getSources().some(s => s.title === 'qotd')") ==
+               "true";
     }));
-    gnome_.eval("Main.overview.hide()");
+    gnome_->eval("Main.overview.hide()");
     EXPECT_TRUE(waitFor([&] { return ofWindow("Quote of the Day!", "w.has_focus()") == "true"; }));
-    pressUntilEnded(qotd, gnome_.x11Environment());
+    pressUntilEnded(qotd, gnome_->x11Environment());
     EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
-class OnGnomeWithoutX11 : public testing::Test {
+class OnGnomeWithoutX11 : public GnomeSessionTest {
   protected:
-    void SetUp() override
-    {
-        if (!installed("gnome-shell")) {
-            GTEST_SKIP() << "gnome-shell is not installed";
-        }
-        ASSERT_TRUE(gnome_.started()) << "GNOME Shell did not start";
-        gnome_.eval("Main.overview.hide()");
-    }
-
-    GnomeShell gnome_{false};
+    OnGnomeWithoutX11() : GnomeSessionTest(false) {}
 };
 
 TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)
@@ -186,15 +189,15 @@ TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)
         TempFolder folder;
         folder.write("quotes.lst", quotes);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
-                          {folder.path().string(), gnome_.clientEnvironment()});
+                          {folder.path().string(), gnome_->clientEnvironment()});
         const std::string box = GnomeShell::windowTitled("Quote of the Day!");
-        ASSERT_TRUE(waitFor([&] { return gnome_.eval(box + " != null") == "true"; }));
-        EXPECT_EQ(gnome_.eval(box + ".get_client_type() === Meta.WindowClientType.WAYLAND"),
+        ASSERT_TRUE(waitFor([&] { return gnome_->eval(box + " != null") == "true"; }));
+        EXPECT_EQ(gnome_->eval(box + ".get_client_type() === Meta.WindowClientType.WAYLAND"),
                   "true");
-        EXPECT_TRUE(waitFor([&] { return gnome_.frameOf("Quote of the Day!")["WIDTH"] > 0; }));
-        EXPECT_TRUE(within(gnome_.frameOf("Quote of the Day!"), gnome_.workArea()));
+        EXPECT_TRUE(waitFor([&] { return gnome_->frameOf("Quote of the Day!")["WIDTH"] > 0; }));
+        EXPECT_TRUE(within(gnome_->frameOf("Quote of the Day!"), gnome_->workArea()));
         // Closing it as the title bar's close button does is a dismissal.
-        gnome_.eval(box + ".delete(global.get_current_time())");
+        gnome_->eval(box + ".delete(global.get_current_time())");
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out + run.err, "");
@@ -208,12 +211,13 @@ class OnKWinX11 : public testing::Test {
         if (!installed("kwin_x11")) {
             GTEST_SKIP() << "kwin_x11 is not installed";
         }
-        ASSERT_TRUE(kwin_.started()) << "KWin did not start";
+        kwin_.emplace();
+        ASSERT_TRUE(kwin_->started()) << "KWin did not start";
     }
 
     std::vector<std::string> environment() const
     {
-        return {"PATH=/usr/bin:/bin", "DISPLAY=" + kwin_.display()};
+        return {"PATH=/usr/bin:/bin", "DISPLAY=" + kwin_->display()};
     }
 
     // The id of the visible window titled exactly `title`, waited for.
@@ -253,44 +257,37 @@ class OnKWinX11 : public testing::Test {
                 {"HEIGHT", client["HEIGHT"] + top + bottom}};
     }
 
-    KWinX11 kwin_;
+    std::optional<KWinX11> kwin_;
 };
 
-TEST_F(OnKWinX11, TheFramedBoxIsCentredCannotBeMaximisedAndReturnDismissesIt)
+TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedAndReturnDismissesIt)
 {
-    TempFolder folder;
-    folder.write("quotes.lst", QUOTES);
-    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, {folder.path().string(), environment()});
-    const std::string id = window("Quote of the Day!");
-    ASSERT_FALSE(id.empty());
-    // KWin tells the frame only after the window is mapped; the box is centred with it then.
-    Rectangle frame;
-    EXPECT_TRUE(waitFor([&] {
-        frame = frameOf(id);
-        return frame.size() == 4 && centredIn(frame, SCREEN);
-    })) << centredIn(frame, SCREEN).message();
-    const std::string actions =
-        runProcess({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS"}, {"/", environment()}).out;
-    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
-    EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
-    pressUntilEnded(qotd, environment());
-    EXPECT_EQ(qotd.finish().exitCode, 0);
-}
-
-TEST_F(OnKWinX11, ATallBoxFitsTheScreenWithItsFrame)
-{
-    TempFolder folder;
-    folder.write("quotes.lst", TALL_QUOTES);
-    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, {folder.path().string(), environment()});
-    const std::string id = window("Quote of the Day!");
-    ASSERT_FALSE(id.empty());
-    Rectangle frame;
-    EXPECT_TRUE(waitFor([&] {
-        frame = frameOf(id);
-        return frame.size() == 4 && within(frame, SCREEN);
-    })) << within(frame, SCREEN).message();
-    pressUntilEnded(qotd, environment());
-    EXPECT_EQ(qotd.finish().exitCode, 0);
+    // KWin tells the frame only after the window is mapped; the box is placed with it then.
+    const struct {
+        const char* name;
+        const std::string& quotes;
+        ::testing::AssertionResult (*placed)(const Rectangle&, const Rectangle&);
+    } boxes[] = {{"centred", QUOTES, centredIn}, {"tall, on the screen", TALL_QUOTES, within}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        TempFolder folder;
+        folder.write("quotes.lst", box.quotes);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                          {folder.path().string(), environment()});
+        const std::string id = window("Quote of the Day!");
+        ASSERT_FALSE(id.empty());
+        Rectangle frame;
+        EXPECT_TRUE(waitFor([&] {
+            frame = frameOf(id);
+            return frame.size() == 4 && box.placed(frame, SCREEN);
+        })) << box.placed(frame, SCREEN).message();
+        const std::string actions =
+            runProcess({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS"}, {"/", environment()}).out;
+        EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+        EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+        pressUntilEnded(qotd, environment());
+        EXPECT_EQ(qotd.finish().exitCode, 0);
+    }
 }
 
 } // namespace
