@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -21,25 +22,35 @@ inline bool installed(const std::string& program)
 /// The four whole numbers of a rectangle: X, Y, WIDTH, HEIGHT.
 using Rectangle = std::map<std::string, int>;
 
-/// GNOME Shell as a headless Wayland session on a 1920×1080 virtual monitor, with a system
-/// and a session bus of its own, and its X server (Xwayland) when `withX11` is set. Its unsafe
-/// mode lets a test ask it anything in JavaScript (org.gnome.Shell.Eval), as the desktop sees
-/// it: its windows, their frames, the overview.
+/// The kinds of GNOME session: on Wayland with its X server (Xwayland) for X11 programs, as
+/// GNOME's default session has it, on Wayland alone, and on X11.
+enum class GnomeSession { WAYLAND, WAYLAND_WITHOUT_X11, X11 };
+
+/// GNOME Shell as a headless session of `kind` on a 1920×1080 screen (a virtual monitor, or an
+/// Xvfb of its own), with a system and a session bus of its own. Its unsafe mode lets a test
+/// ask it anything in JavaScript (org.gnome.Shell.Eval), as the desktop sees it: its windows,
+/// their frames, the overview.
 class GnomeShell {
   public:
-    explicit GnomeShell(bool withX11 = true)
+    explicit GnomeShell(GnomeSession kind)
         : systemBus_(bus(runtime_, "system"), {"/", {"PATH=/usr/bin:/bin"}, std::chrono::hours(1)}),
           sessionBus_(bus(runtime_, "session"),
                       {"/", {"PATH=/usr/bin:/bin"}, std::chrono::hours(1)}),
-          shell_(command(withX11), {"/", shellEnvironment(), std::chrono::hours(1)})
+          x_(kind == GnomeSession::X11 ? std::make_unique<XServer>(std::vector<std::string>{
+                                             "-screen", "0", "1920x1080x24"})
+                                       : nullptr),
+          shell_(command(kind), {"/", shellEnvironment(), std::chrono::hours(1)})
     {
         // The shell is up once it answers, and has finished starting.
         started_ = waitFor([this] { return eval("Main.layoutManager._startingUp") == "false"; });
-        if (withX11) {
+        if (x_ != nullptr) {
+            xDisplay_ = x_->display();
+        } else if (kind == GnomeSession::WAYLAND) {
             waitFor([this] { return !eval("GLib.getenv('DISPLAY') ?? ''").empty(); });
             xDisplay_ = eval("GLib.getenv('DISPLAY')");
             xAuthority_ = eval("GLib.getenv('XAUTHORITY')");
         }
+        wayland_ = kind != GnomeSession::X11;
     }
 
     /// Whether the shell started and answers.
@@ -155,16 +166,19 @@ class GnomeShell {
         return rules;
     }
 
-    std::vector<std::string> command(bool withX11) const
+    std::vector<std::string> command(GnomeSession kind) const
     {
         waitFor([this] {
             return std::filesystem::exists(runtime_ / "system-bus") &&
                    std::filesystem::exists(runtime_ / "session-bus");
         });
+        if (kind == GnomeSession::X11) {
+            return {"gnome-shell", "--x11", "--display", x_->display(), "--unsafe-mode"};
+        }
         std::vector<std::string> argv = {"gnome-shell",       "--headless",   "--wayland",
                                          "--wayland-display", WAYLAND_SOCKET, "--virtual-monitor",
                                          "1920x1080",         "--unsafe-mode"};
-        if (!withX11) {
+        if (kind == GnomeSession::WAYLAND_WITHOUT_X11) {
             argv.push_back("--no-x11");
         }
         return argv;
@@ -184,8 +198,10 @@ class GnomeShell {
     TempFolder runtime_;
     ChildProcess systemBus_;
     ChildProcess sessionBus_;
+    std::unique_ptr<XServer> x_; // for an X11 session
     ChildProcess shell_;
     bool started_ = false;
+    bool wayland_ = true;
     std::string xDisplay_;
     std::string xAuthority_;
 };

@@ -1,7 +1,7 @@
 // The built qotd on the desktops people run, started headless: GNOME Shell on Wayland (with
-// its X server, as GNOME sessions have it, and without) and KWin on X11. On each, the box comes
-// up framed by the desktop with no minimise or maximise button, centred where the desktop lets
-// a client place itself and wholly on the screen everywhere, and Return dismisses it.
+// its X server, as GNOME sessions have it, and without) and on X11, and KWin on X11. On each, the
+// box comes up framed by the desktop with no minimise or maximise button, centred where the desktop
+// lets a client place itself and wholly on the screen everywhere, and Return dismisses it.
 #include "desktop_sessions.h"
 #include "qotd_runner.h"
 #include "quote_files.h"
@@ -72,14 +72,14 @@ void pressUntilEnded(const ChildProcess& program, const std::vector<std::string>
 // A test on a GNOME session of its own, with its X server or without.
 class GnomeSessionTest : public testing::Test {
   protected:
-    explicit GnomeSessionTest(bool withX11) : withX11_(withX11) {}
+    explicit GnomeSessionTest(GnomeSession kind) : kind_(kind) {}
 
     void SetUp() override
     {
         if (!installed("gnome-shell")) {
             GTEST_SKIP() << "gnome-shell is not installed";
         }
-        gnome_.emplace(withX11_);
+        gnome_.emplace(kind_);
         ASSERT_TRUE(gnome_->started()) << "GNOME Shell did not start";
         // The overview GNOME shows at login is left, as a user at work would have left it.
         gnome_->eval("Main.overview.hide()");
@@ -99,16 +99,23 @@ class GnomeSessionTest : public testing::Test {
         return gnome_->eval("(w => " + expression + ")(" + GnomeShell::windowTitled(title) + ")");
     }
 
-    const bool withX11_;
+    const GnomeSession kind_;
     std::optional<GnomeShell> gnome_;
 };
 
-class OnGnome : public GnomeSessionTest {
+// GNOME's sessions with an X server, where the box is an X11 window framed by mutter.
+class OnGnome : public GnomeSessionTest, public testing::WithParamInterface<GnomeSession> {
   protected:
-    OnGnome() : GnomeSessionTest(true) {}
+    OnGnome() : GnomeSessionTest(GetParam()) {}
 };
 
-TEST_F(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndReturnDismissesIt)
+INSTANTIATE_TEST_SUITE_P(Sessions, OnGnome,
+                         testing::Values(GnomeSession::WAYLAND, GnomeSession::X11),
+                         [](const testing::TestParamInfo<GnomeSession>& session) {
+                             return session.param == GnomeSession::X11 ? "X11" : "Wayland";
+                         });
+
+TEST_P(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndReturnDismissesIt)
 {
     TempFolder withFile;
     withFile.write("quotes.lst", QUOTES);
@@ -141,7 +148,7 @@ TEST_F(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndRetur
     }
 }
 
-TEST_F(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
+TEST_P(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
 {
     TempFolder folder;
     folder.write("quotes.lst", TALL_QUOTES);
@@ -153,7 +160,7 @@ TEST_F(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
     EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
-TEST_F(OnGnome, ABoxStartedUnderTheOverviewAtLoginIsAnnouncedAndFocusedOnceTheOverviewIsLeft)
+TEST_P(OnGnome, ABoxStartedUnderTheOverviewAtLoginIsAnnouncedAndFocusedOnceTheOverviewIsLeft)
 {
     // At login GNOME shows its overview, which keeps the keys; a box that comes up then is
     // only a thumbnail there. It asks for attention, which GNOME shows as a notice that it
@@ -178,7 +185,7 @@ TEST_F(OnGnome, ABoxStartedUnderTheOverviewAtLoginIsAnnouncedAndFocusedOnceTheOv
 
 class OnGnomeWithoutX11 : public GnomeSessionTest {
   protected:
-    OnGnomeWithoutX11() : GnomeSessionTest(false) {}
+    OnGnomeWithoutX11() : GnomeSessionTest(GnomeSession::WAYLAND_WITHOUT_X11) {}
 };
 
 TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)

@@ -146,45 +146,88 @@ bool centreOnX11(QDialog& dialog)
     return !frame.isNull();
 }
 
-// Centres the box again once its X11 window manager has told the frame it draws, for one that
-// does not tell it before the window is mapped (KWin): once, as the frame is first told.
-class FrameWatch : public QAbstractNativeEventFilter {
+// Follows what the X11 window manager says of the box's window. Where it could not tell the
+// frame before the window was mapped (KWin), the box is centred again once, as the frame is
+// first told. A box that came up as another window than the one the window manager made
+// active (under GNOME's overview at login, where keys go to the overview's search) sets its
+// ICCCM urgency hint, which the desktop shows the user (GNOME as a notice that the box "is
+// ready", others as a task bar entry that stands out), and clears it once the box is made
+// active. (Qt's own alert asks in a way GNOME passes over for a window it counts as in view,
+// as in its overview; and Qt goes by the X input focus, which is the box's even there.)
+class WindowManagerWatch : public QAbstractNativeEventFilter {
   public:
-    explicit FrameWatch(QDialog& dialog)
+    WindowManagerWatch(QDialog& dialog, bool frameKnown)
         : dialog_(dialog),
           connection_(qApp->nativeInterface<QNativeInterface::QX11Application>()->connection()),
+          root_(xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root),
           window_(static_cast<xcb_window_t>(dialog.winId())),
-          frameExtents_(atom(connection_, "_NET_FRAME_EXTENTS"))
+          frameExtents_(atom(connection_, "_NET_FRAME_EXTENTS")),
+          activeWindow_(atom(connection_, "_NET_ACTIVE_WINDOW")), centred_(frameKnown)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-    FrameWatch(const FrameWatch&) = delete;
-    FrameWatch& operator=(const FrameWatch&) = delete;
+    ~WindowManagerWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    WindowManagerWatch(const WindowManagerWatch&) = delete;
+    WindowManagerWatch& operator=(const WindowManagerWatch&) = delete;
+
+    // Sets the urgency hint when the window manager tells which window is active, and it is
+    // not the box.
+    void askForAttentionUnlessActive()
+    {
+        const std::vector<uint32_t> supported =
+            windowProperty(connection_, root_, atom(connection_, "_NET_SUPPORTED"));
+        if (std::find(supported.begin(), supported.end(), activeWindow_) != supported.end() &&
+            !isActive()) {
+            setUrgent(true);
+        }
+    }
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if (centred_ || (event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
             return false;
         }
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-        if (change->window == window_ && change->atom == frameExtents_) {
+        if (!centred_ && change->window == window_ && change->atom == frameExtents_) {
             const QMargins frame = toldFrame(connection_, window_);
             if (!frame.isNull()) {
                 centred_ = true;
                 centreWithFrame(dialog_, frame);
             }
         }
+        if (urgent_ && change->window == root_ && change->atom == activeWindow_ && isActive()) {
+            setUrgent(false);
+        }
         return false;
     }
 
   private:
+    bool isActive() const
+    {
+        return windowProperty(connection_, root_, activeWindow_) == std::vector<uint32_t>{window_};
+    }
+
+    void setUrgent(bool urgent)
+    {
+        const std::vector<uint32_t> told = windowProperty(connection_, window_, XCB_ATOM_WM_HINTS);
+        uint32_t hints[WM_HINTS_FIELDS] = {}; // the flags come first
+        std::copy_n(told.begin(), std::min(told.size(), WM_HINTS_FIELDS), hints);
+        hints[0] = urgent ? hints[0] | URGENCY_HINT : hints[0] & ~URGENCY_HINT;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, WM_HINTS_FIELDS, hints);
+        xcb_flush(connection_);
+        urgent_ = urgent;
+    }
+
     QDialog& dialog_;
     xcb_connection_t* const connection_;
+    const xcb_window_t root_;
     const xcb_window_t window_;
     const xcb_atom_t frameExtents_;
-    bool centred_ = false;
+    const xcb_atom_t activeWindow_;
+    bool centred_;
+    bool urgent_ = false;
 };
 
 // Follows the box's window: reports once its first frame has been drawn and has reached the
@@ -192,7 +235,9 @@ class FrameWatch : public QAbstractNativeEventFilter {
 // would. (A window that is only unmapped, when it is minimised, still exists.)
 class WindowWatch : public QObject {
   public:
-    WindowWatch(QDialog& dialog, int reportFd) : dialog_(dialog), reportFd_(reportFd)
+    // `windowManager`: what the X11 window manager says of the window; null on Wayland.
+    WindowWatch(QDialog& dialog, int reportFd, WindowManagerWatch* windowManager)
+        : dialog_(dialog), reportFd_(reportFd), windowManager_(windowManager)
     {
         dialog_.windowHandle()->installEventFilter(this);
     }
@@ -227,38 +272,9 @@ class WindowWatch : public QObject {
         shown_ = true;
         platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
         QApplication::setWindowIcon(windowIcon(INT_MAX));
-        askForAttentionUnlessActive();
-    }
-
-    // A box that came up as some other window than the one the X11 window manager made active
-    // (under GNOME's overview at login, where keys go to the overview's search) sets its
-    // ICCCM urgency hint, which the desktop shows the user: GNOME as a notice that the box "is
-    // ready", others as a task bar entry that stands out. (Qt's own alert asks for attention
-    // in a way GNOME passes over for a window it counts as in view, as in its overview; and
-    // the X input focus, which Qt goes by, is the box's even there.)
-    void askForAttentionUnlessActive()
-    {
-        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 == nullptr) {
-            return;
+        if (windowManager_ != nullptr) {
+            windowManager_->askForAttentionUnlessActive();
         }
-        xcb_connection_t* connection = x11->connection();
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
-        const std::vector<uint32_t> supported =
-            windowProperty(connection, root, atom(connection, "_NET_SUPPORTED"));
-        const auto window = static_cast<xcb_window_t>(dialog_.windowHandle()->winId());
-        if (std::find(supported.begin(), supported.end(), activeWindow) == supported.end() ||
-            windowProperty(connection, root, activeWindow) == std::vector<uint32_t>{window}) {
-            return;
-        }
-        const std::vector<uint32_t> told = windowProperty(connection, window, XCB_ATOM_WM_HINTS);
-        uint32_t hints[WM_HINTS_FIELDS] = {}; // the flags come first
-        std::copy_n(told.begin(), std::min(told.size(), WM_HINTS_FIELDS), hints);
-        hints[0] |= URGENCY_HINT;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
-                            XCB_ATOM_WM_HINTS, 32, WM_HINTS_FIELDS, hints);
-        xcb_flush(connection);
     }
 
     bool destroyedByAnotherClient() const
@@ -279,6 +295,7 @@ class WindowWatch : public QObject {
 
     QDialog& dialog_;
     const int reportFd_;
+    WindowManagerWatch* const windowManager_;
     bool exposed_ = false;
     bool shown_ = false;
 };
@@ -315,11 +332,12 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     platform::installQtTranslations();
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     dialog.winId(); // creates the window, so that its events can be followed from the start
-    std::optional<FrameWatch> frameWatch;
-    if (!centreOnX11(dialog)) {
-        frameWatch.emplace(dialog);
+    const bool frameKnown = centreOnX11(dialog);
+    std::optional<WindowManagerWatch> windowManager;
+    if (qApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr) {
+        windowManager.emplace(dialog, frameKnown);
     }
-    WindowWatch watch(dialog, reportFd);
+    WindowWatch watch(dialog, reportFd, windowManager ? &*windowManager : nullptr);
     dialog.exec();
     return 1;
 }
