@@ -22,6 +22,57 @@ inline bool installed(const std::string& program)
 /// The four whole numbers of a rectangle: X, Y, WIDTH, HEIGHT.
 using Rectangle = std::map<std::string, int>;
 
+/// The rectangle that `numbers` gives as "X Y WIDTH HEIGHT"; empty without them.
+inline Rectangle rectangleOf(const std::string& numbers)
+{
+    Rectangle values;
+    std::istringstream fields(numbers);
+    int value[4];
+    if (fields >> value[0] >> value[1] >> value[2] >> value[3]) {
+        values = {{"X", value[0]}, {"Y", value[1]}, {"WIDTH", value[2]}, {"HEIGHT", value[3]}};
+    }
+    return values;
+}
+
+/// A D-Bus bus of `kind` (system, session) of a test's own, listening in `folder`, that lets
+/// anyone say anything: the desktops ask it only for services that are not there.
+class PrivateBus {
+  public:
+    PrivateBus(const TempFolder& folder, const std::string& kind)
+        : socket_(folder / (kind + "-bus")),
+          daemon_(command(folder, kind, socket_),
+                  {"/", {"PATH=/usr/bin:/bin"}, std::chrono::hours(1)})
+    {
+        waitFor([this] { return std::filesystem::exists(socket_); });
+    }
+
+    /// The value for DBUS_SESSION_BUS_ADDRESS or DBUS_SYSTEM_BUS_ADDRESS.
+    std::string address() const { return "unix:path=" + socket_; }
+
+  private:
+    static std::vector<std::string> command(const TempFolder& folder, const std::string& kind,
+                                            const std::string& socket)
+    {
+        std::string rules;
+        for (const char* direction : {"send_type", "receive_type"}) {
+            for (const char* type : {"method_call", "method_return", "signal", "error"}) {
+                rules += "<allow " + std::string(direction) + "=\"" + type + "\"/>";
+            }
+        }
+        folder.write(kind + ".conf", "<busconfig><type>" + kind +
+                                         "</type><listen>unix:path=" + socket +
+                                         "</listen><auth>EXTERNAL</auth>"
+                                         "<policy context=\"default\"><allow user=\"*\"/>"
+                                         "<allow own=\"*\"/>" +
+                                         rules + "</policy></busconfig>");
+        return {"dbus-daemon", "--nofork", "--nopidfile",
+                "--config-file=" + folder / (kind + ".conf")};
+    }
+
+    const std::string socket_;
+    ChildProcess daemon_;
+};
+
 /// The kinds of GNOME session: on Wayland with its X server (Xwayland) for X11 programs, as
 /// GNOME's default session has it, on Wayland alone, and on X11.
 enum class GnomeSession { WAYLAND, WAYLAND_WITHOUT_X11, X11 };
@@ -33,9 +84,7 @@ enum class GnomeSession { WAYLAND, WAYLAND_WITHOUT_X11, X11 };
 class GnomeShell {
   public:
     explicit GnomeShell(GnomeSession kind)
-        : systemBus_(bus(runtime_, "system"), {"/", {"PATH=/usr/bin:/bin"}, std::chrono::hours(1)}),
-          sessionBus_(bus(runtime_, "session"),
-                      {"/", {"PATH=/usr/bin:/bin"}, std::chrono::hours(1)}),
+        : systemBus_(runtime_, "system"), sessionBus_(runtime_, "session"),
           x_(kind == GnomeSession::X11 ? std::make_unique<XServer>(std::vector<std::string>{
                                              "-screen", "0", "1920x1080x24"})
                                        : nullptr),
@@ -88,7 +137,7 @@ class GnomeShell {
     /// empty when there is none.
     Rectangle frameOf(const std::string& title) const
     {
-        return rectangle(eval(
+        return rectangleOf(eval(
             "(w => w ? (r => [r.x, r.y, r.width, r.height].join(' '))(w.get_frame_rect()) : '')(" +
             windowTitled(title) + ")"));
     }
@@ -96,7 +145,7 @@ class GnomeShell {
     /// The part of the screen that windows may take: the screen less the top bar.
     Rectangle workArea() const
     {
-        return rectangle(
+        return rectangleOf(
             eval("(r => [r.x, r.y, r.width, r.height].join(' '))(global.workspace_manager."
                  "get_active_workspace().get_work_area_for_monitor(0))"));
     }
@@ -127,51 +176,10 @@ class GnomeShell {
   private:
     static constexpr const char* WAYLAND_SOCKET = "gnome-test";
 
-    static Rectangle rectangle(const std::string& numbers)
-    {
-        Rectangle values;
-        std::istringstream fields(numbers);
-        for (const char* name : {"X", "Y", "WIDTH", "HEIGHT"}) {
-            int value = 0;
-            if (fields >> value) {
-                values[name] = value;
-            }
-        }
-        return values;
-    }
-
-    std::string sessionAddress() const { return "unix:path=" + runtime_ / "session-bus"; }
-
-    // A bus of `kind` (system, session) listening in the runtime folder; the system bus lets
-    // anyone say anything, as the shell asks it only for services that are not there.
-    static std::vector<std::string> bus(const TempFolder& runtime, const std::string& kind)
-    {
-        runtime.write(kind + ".conf",
-                      "<busconfig><type>" + kind + "</type><listen>unix:path=" + runtime / kind +
-                          "-bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                          "<allow user=\"*\"/><allow own=\"*\"/>" +
-                          allowEach("send_type") + allowEach("receive_type") +
-                          "</policy></busconfig>");
-        return {"dbus-daemon", "--nofork", "--nopidfile",
-                "--config-file=" + runtime / (kind + ".conf")};
-    }
-
-    // The bus rules that allow every type of message in `direction`.
-    static std::string allowEach(const std::string& direction)
-    {
-        std::string rules;
-        for (const char* type : {"method_call", "method_return", "signal", "error"}) {
-            rules += "<allow " + direction + "=\"" + type + "\"/>";
-        }
-        return rules;
-    }
+    std::string sessionAddress() const { return sessionBus_.address(); }
 
     std::vector<std::string> command(GnomeSession kind) const
     {
-        waitFor([this] {
-            return std::filesystem::exists(runtime_ / "system-bus") &&
-                   std::filesystem::exists(runtime_ / "session-bus");
-        });
         if (kind == GnomeSession::X11) {
             return {"gnome-shell", "--x11", "--display", x_->display(), "--unsafe-mode"};
         }
@@ -190,14 +198,14 @@ class GnomeShell {
         return {"PATH=/usr/bin:/bin",
                 "HOME=" + runtime_ / "home",
                 "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + runtime_ / "system-bus",
+                "DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_.address(),
                 "DBUS_SESSION_BUS_ADDRESS=" + sessionAddress(),
                 "GSETTINGS_BACKEND=memory"};
     }
 
     TempFolder runtime_;
-    ChildProcess systemBus_;
-    ChildProcess sessionBus_;
+    PrivateBus systemBus_;
+    PrivateBus sessionBus_;
     std::unique_ptr<XServer> x_; // for an X11 session
     ChildProcess shell_;
     bool started_ = false;
@@ -235,4 +243,108 @@ class KWinX11 {
     XServer x_;
     ChildProcess manager_;
     bool started_ = false;
+};
+
+/// KWin as a headless Wayland session (its virtual back end, 1920×1080), with a session bus of
+/// its own. KWin draws the title bars of Wayland windows itself (xdg-decoration) and places
+/// them; a test asks it about its windows through KWin scripts, which print to its output.
+class KWinWayland {
+  public:
+    KWinWayland()
+        : sessionBus_(runtime_, "session"),
+          compositor_({copyWithoutCapabilities(runtime_), "--virtual", "--width", "1920",
+                       "--height", "1080", "--socket", WAYLAND_SOCKET, "--no-lockscreen"},
+                      {"/",
+                       {"PATH=/usr/bin:/bin", "HOME=" + runtime_.path().string(),
+                        "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+                        "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_.address(),
+                        "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"},
+                       std::chrono::hours(1)})
+    {
+        started_ = waitFor([this] { return run("say('up')") == "up\n"; });
+    }
+
+    bool started() const { return started_; }
+
+    /// The environment of a client of this compositor.
+    std::vector<std::string> clientEnvironment() const
+    {
+        return {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+                "WAYLAND_DISPLAY=" + std::string(WAYLAND_SOCKET),
+                "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_.address()};
+    }
+
+    /// Runs the KWin script `source` and returns what it said with say(text), a line each.
+    std::string run(const std::string& source)
+    {
+        const std::string name = "script" + std::to_string(++scripts_);
+        runtime_.write(name + ".js", "const say = text => print('" + name + " ' + text);\n" +
+                                         source + "\nsay('END');\n");
+        const auto kwin = [&](const std::string& path, const std::string& method,
+                              const std::vector<std::string>& arguments) {
+            std::vector<std::string> argv = {
+                "gdbus",    "call",         "--address",     sessionBus_.address(),
+                "--dest",   "org.kde.KWin", "--object-path", path,
+                "--method", method};
+            argv.insert(argv.end(), arguments.begin(), arguments.end());
+            return runProcess(argv, {"/", {"PATH=/usr/bin:/bin"}, std::chrono::seconds(10)});
+        };
+        if (kwin("/Scripting", "org.kde.kwin.Scripting.loadScript",
+                 {runtime_ / (name + ".js"), name})
+                .exitCode != 0) {
+            return "";
+        }
+        kwin("/Scripting", "org.kde.kwin.Scripting.start", {});
+        // KWin prints "js: " and the text, on its standard error.
+        const std::string prefix = "js: " + name + " ";
+        std::string said;
+        waitFor(
+            [&] {
+                said.clear();
+                std::istringstream lines(compositor_.errorsSoFar() + compositor_.outputSoFar());
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.compare(0, prefix.size(), prefix) == 0) {
+                        if (line.substr(prefix.size()) == "END") {
+                            return true;
+                        }
+                        said += line.substr(prefix.size()) + "\n";
+                    }
+                }
+                return false;
+            },
+            300);
+        return said;
+    }
+
+    /// JavaScript for the first window whose caption is `caption`, or undefined.
+    static std::string windowCaptioned(const std::string& caption)
+    {
+        return "workspace.clientList().find(c => c.caption === '" + caption + "')";
+    }
+
+    /// The frame of the window captioned `caption`, title bar included; empty when there is
+    /// none.
+    Rectangle frameOf(const std::string& caption)
+    {
+        return rectangleOf(run("const c = " + windowCaptioned(caption) +
+                               "; if (c) { const g = c.frameGeometry; "
+                               "say([g.x, g.y, g.width, g.height].join(' ')); }"));
+    }
+
+  private:
+    static constexpr const char* WAYLAND_SOCKET = "kwin-test";
+
+    // The installed kwin_wayland carries a file capability, with which it will not start where
+    // a process may not gain one; a copy carries none.
+    static std::string copyWithoutCapabilities(const TempFolder& folder)
+    {
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", folder / "kwin_wayland");
+        return folder / "kwin_wayland";
+    }
+
+    TempFolder runtime_;
+    PrivateBus sessionBus_;
+    ChildProcess compositor_;
+    bool started_ = false;
+    int scripts_ = 0;
 };

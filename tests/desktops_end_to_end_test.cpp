@@ -1,5 +1,6 @@
 // The built qotd on the desktops people run, started headless: GNOME Shell on Wayland (with
-// its X server, as GNOME sessions have it, and without) and on X11, and KWin on X11. On each, the
+// its X server, as GNOME sessions have it, and without) and on X11, and KWin on X11 and on
+// Wayland. On each, the
 // box comes up framed by the desktop with no minimise or maximise button, centred where the desktop
 // lets a client place itself and wholly on the screen everywhere, and Return dismisses it.
 #include "desktop_sessions.h"
@@ -294,6 +295,48 @@ TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedA
         EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
         pressUntilEnded(qotd, environment());
         EXPECT_EQ(qotd.finish().exitCode, 0);
+    }
+}
+
+class OnKWinWayland : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!installed("kwin_wayland")) {
+            GTEST_SKIP() << "kwin_wayland is not installed";
+        }
+        kwin_.emplace();
+        ASSERT_TRUE(kwin_->started()) << "KWin did not start";
+    }
+
+    std::optional<KWinWayland> kwin_;
+};
+
+TEST_F(OnKWinWayland, TheBoxIsAWaylandWindowKWinFramesAndCentresWithoutMaximiseAndClosingEndsIt)
+{
+    // Plasma's KWin draws the box's title bar itself and places it; a tall box stays on the
+    // screen. (KWin adds a minimise button to every window.)
+    const struct {
+        const char* name;
+        const std::string& quotes;
+        ::testing::AssertionResult (*placed)(const Rectangle&, const Rectangle&);
+    } boxes[] = {{"centred", QUOTES, centredIn}, {"tall, on the screen", TALL_QUOTES, within}};
+    const std::string box = KWinWayland::windowCaptioned("Quote of the Day!");
+    for (const auto& c : boxes) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", c.quotes);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                          {folder.path().string(), kwin_->clientEnvironment()});
+        ASSERT_TRUE(waitFor([&] { return kwin_->frameOf("Quote of the Day!").size() == 4; }, 100));
+        EXPECT_EQ(kwin_->run("const c = " + box +
+                             "; say([c.noBorder, c.maximizable, c.closeable].join(' '));"),
+                  "false false true\n"); // framed by KWin, not maximisable, closeable
+        EXPECT_TRUE(c.placed(kwin_->frameOf("Quote of the Day!"), SCREEN));
+        kwin_->run(box + ".closeWindow();"); // as the title bar's close button does
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out + run.err, "");
     }
 }
 
