@@ -348,3 +348,53 @@ class KWinWayland {
     bool started_ = false;
     int scripts_ = 0;
 };
+
+/// weston, the reference Wayland compositor, headless on a 1920×1080 output, with its X server
+/// (Xwayland): like GNOME it draws no title bars for Wayland windows, and frames X11 ones.
+class Weston {
+  public:
+    Weston()
+        : compositor_({"weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920",
+                       "--height=1080", "--socket=" + std::string(WAYLAND_SOCKET), "--idle-time=0",
+                       "--xwayland"},
+                      {"/",
+                       {"PATH=/usr/bin:/bin", "HOME=" + runtime_.path().string(),
+                        "XDG_RUNTIME_DIR=" + runtime_.path().string()},
+                       std::chrono::hours(1)})
+    {
+        // weston names its X server's display in its log once it listens.
+        const std::string listening = "xserver listening on display ";
+        waitFor([&] {
+            const std::string log = compositor_.errorsSoFar() + compositor_.outputSoFar();
+            const std::size_t at = log.find(listening);
+            if (at == std::string::npos) {
+                return false;
+            }
+            xDisplay_ =
+                log.substr(at + listening.size(), log.find('\n', at) - at - listening.size());
+            return true;
+        });
+    }
+
+    bool started() const { return !xDisplay_.empty(); }
+
+    /// The environment of a client of this session: both displays.
+    std::vector<std::string> clientEnvironment() const
+    {
+        return {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+                "WAYLAND_DISPLAY=" + std::string(WAYLAND_SOCKET), "DISPLAY=" + xDisplay_};
+    }
+
+    /// The environment of an X11 client of its X server (for xdotool).
+    std::vector<std::string> x11Environment() const
+    {
+        return {"PATH=/usr/bin:/bin", "DISPLAY=" + xDisplay_};
+    }
+
+  private:
+    static constexpr const char* WAYLAND_SOCKET = "weston-test";
+
+    TempFolder runtime_;
+    ChildProcess compositor_;
+    std::string xDisplay_;
+};

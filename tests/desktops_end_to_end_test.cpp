@@ -1,6 +1,6 @@
 // The built qotd on the desktops people run, started headless: GNOME Shell on Wayland (with
-// its X server, as GNOME sessions have it, and without) and on X11, and KWin on X11 and on
-// Wayland. On each, the
+// its X server, as GNOME sessions have it, and without) and on X11, KWin on X11 and on
+// Wayland, and weston. On each, the
 // box comes up framed by the desktop with no minimise or maximise button, centred where the desktop
 // lets a client place itself and wholly on the screen everywhere, and Return dismisses it.
 #include "desktop_sessions.h"
@@ -336,6 +336,63 @@ TEST_F(OnKWinWayland, TheBoxIsAWaylandWindowKWinFramesAndCentresWithoutMaximiseA
         kwin_->run(box + ".closeWindow();"); // as the title bar's close button does
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out + run.err, "");
+    }
+}
+
+class OnWeston : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!installed("weston")) {
+            GTEST_SKIP() << "weston is not installed";
+        }
+        weston_.emplace();
+        ASSERT_TRUE(weston_->started()) << "weston did not start";
+    }
+
+    std::optional<Weston> weston_;
+};
+
+TEST_F(OnWeston, EachBoxIsAnX11WindowThatAsksForNoMinimiseOrMaximiseAndClosingEndsIt)
+{
+    // weston draws no title bars for Wayland windows: the box goes to its X server, whose
+    // window manager frames it as the box's hints ask, with a close button only. (weston
+    // places windows itself; its headless output has no keyboard, so the box is closed as
+    // the window manager closes it.)
+    TempFolder withFile;
+    withFile.write("quotes.lst", QUOTES);
+    const TempFolder withoutFile;
+    const struct {
+        const TempFolder& folder;
+        const char* title;
+        int exitCode;
+    } boxes[] = {{withFile, "Quote of the Day!", 0}, {withoutFile, "Error!", 1}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.title);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                          {box.folder.path().string(), weston_->clientEnvironment()});
+        const ProcessResult search =
+            runProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                        "^" + std::string(box.title) + "$"},
+                       {"/", weston_->x11Environment(), std::chrono::seconds(10)});
+        ASSERT_EQ(search.exitCode, 0) << "no X11 window titled " << box.title;
+        const std::string id = search.out.substr(0, search.out.find('\n'));
+        // Motif's hints: flags, then the functions the window manager may offer.
+        const std::string motif =
+            runProcess({"xprop", "-id", id, "_MOTIF_WM_HINTS"}, {"/", weston_->x11Environment()})
+                .out;
+        unsigned flags = 0, functions = 0;
+        ASSERT_EQ(std::sscanf(motif.c_str(), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = %x, %x", &flags,
+                              &functions),
+                  2)
+            << motif;
+        constexpr unsigned FUNCTIONS = 1, MINIMIZE = 8, MAXIMIZE = 16, CLOSE = 32;
+        EXPECT_TRUE(flags & FUNCTIONS);
+        EXPECT_EQ(functions & (MINIMIZE | MAXIMIZE | CLOSE), CLOSE) << motif;
+        runProcess({"xdotool", "windowclose", id}, {"/", weston_->x11Environment()});
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, box.exitCode);
         EXPECT_EQ(run.out + run.err, "");
     }
 }
