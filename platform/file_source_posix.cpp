@@ -46,8 +46,19 @@ std::unique_ptr<ByteSource> sourceOwning(int fd)
 
 std::unique_ptr<ByteSource> openFileSource(const char* name)
 {
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
-    return fd < 0 ? nullptr : sourceOwning(fd);
+    // Opened without waiting, so that a named pipe no one writes to cannot hold the start up
+    // for ever: it then reads as an empty file. The reads wait as usual, so a pipe whose
+    // writer is there delivers what it sends.
+    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        close(fd);
+        return nullptr;
+    }
+    return sourceOwning(fd);
 }
 
 std::unique_ptr<ByteSource> openStandardInput()

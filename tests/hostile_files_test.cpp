@@ -1,5 +1,6 @@
 // Hostile and broken quote files, end to end: whatever quotes.lst is, qotd ends promptly
 // with exactly one box and exit code 0 or 1, and leaves the file as it was.
+#include "named_pipe.h"
 #include "qotd_runner.h"
 #include "quote_files.h"
 
@@ -52,16 +53,11 @@ Lay link(const char* target)
     };
 }
 
-// A named pipe whose writer sends `bytes` and then holds the pipe open for a minute.
+// A named pipe whose writer sends `bytes` and then holds the pipe open.
 Lay pipeHeldOpen(std::string bytes)
 {
     return [bytes](const TempFolder& folder) -> std::shared_ptr<void> {
-        mkfifo((folder / "quotes.lst").c_str(), 0600);
-        return std::make_shared<ChildProcess>(
-            std::vector<std::string>{"sh", "-c",
-                                     "exec 3>quotes.lst; printf '" + bytes + "' >&3; sleep 60"},
-            ProcessOptions{
-                folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(70)});
+        return std::make_shared<NamedPipeWriter>(folder / "quotes.lst", bytes);
     };
 }
 
@@ -130,8 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                     return nullptr;
                 },
                 errorBox("IO Error reading number of quotes!")},
+        // A named pipe no one writes to reads as an empty file; it never holds the start up.
+        Hostile{"PipeWithNoWriter",
+                [](const TempFolder& folder) {
+                    mkfifo((folder / "quotes.lst").c_str(), 0600);
+                    return nullptr;
+                },
+                errorBox("IO Error reading number of quotes!")},
         // The quote comes as soon as its entry has, while the writer still holds the pipe.
-        Hostile{"PipeHeldOpenAfterAnEntry", pipeHeldOpen("1\\nSaying\\nQuotee\\n"),
+        Hostile{"PipeHeldOpenAfterAnEntry", pipeHeldOpen("1\nSaying\nQuotee\n"),
                 quoteBox("Saying\n\nQuotee\n")}),
     [](const auto& info) { return info.param.name; });
 

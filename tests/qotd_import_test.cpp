@@ -1,8 +1,11 @@
 // The built qotd-import on a fixture of every case, on Debian's fortunes-min, and on its own
 // output turned back into fortunes; what it writes passes qotd-check and qotd shows it.
+#include "named_pipe.h"
 #include "qotd_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -170,6 +173,26 @@ TEST(QotdImport, KeepsWhatACountCanName)
     EXPECT_EQ(run.out.rfind("32767\nFortune 1\n\nFortune 2\n\n", 0), 0u);
     EXPECT_EQ(run.out.substr(run.out.size() - 16), "\nFortune 32767\n\n");
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(QotdImport, ReadsANamedPipeWithoutWaitingForAWriterThatIsNotThere)
+{
+    // A named pipe no one writes to is an empty file; one with a writer is read as it comes.
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "fortunes").c_str(), 0600), 0);
+    const ProcessResult alone = runImport(folder, {"fortunes"});
+    EXPECT_FALSE(alone.timedOut);
+    EXPECT_EQ(alone.out, "");
+    EXPECT_EQ(alone.err, "qotd-import: 0 entries kept, 0 left out\n");
+    EXPECT_EQ(alone.exitCode, 1);
+    std::filesystem::remove(folder / "fortunes");
+    NamedPipeWriter writer(folder / "fortunes", "A fortune.\n%\n");
+    ChildProcess import(std::vector<std::string>{QOTD_IMPORT_PATH, "fortunes"},
+                        {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+    writer.closeOnceOpenedBy(import.pid());
+    const ProcessResult written = import.finish();
+    EXPECT_EQ(written.out, "1\nA fortune.\n\n");
+    EXPECT_EQ(written.exitCode, 0);
 }
 
 TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
