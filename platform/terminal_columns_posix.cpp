@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -71,8 +72,13 @@ bool centredForTerminal(std::FILE* out, const char* text, std::string& centred)
     if (!isUtf8Terminal(out)) {
         return false;
     }
-    centred = centredByColumns(drawnText(text));
-    return true;
+    // Centring takes memory; with none left the box is still shown, as the text is laid out.
+    try {
+        centred = centredByColumns(drawnText(text));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 } // namespace platform

@@ -11,14 +11,19 @@
 
 namespace {
 
-// Runs qotd in `folder` with its clock pinned and LANG set to `locale`, on a pseudo-terminal
-// or, with `terminal` unset, into a pipe; returns what it wrote, as text.
-std::string shown(const TempFolder& folder, const std::string& locale, bool terminal)
+// What qotd wrote, as text, and how it ended.
+struct Shown {
+    std::string text;
+    int status = 0; // as waitpid gives it
+};
+
+// Runs qotd in `folder` with `env`, on a pseudo-terminal or, with `terminal` unset, into
+// pipes (what it wrote to standard output, then to standard error).
+Shown run(const TempFolder& folder, std::vector<std::string> env, bool terminal)
 {
-    std::vector<std::string> env = pinnedEnvironment(SOME_NOON);
-    env.push_back("LANG=" + locale);
     if (!terminal) {
-        return runProcess(qotdWith(), {folder.path().string(), env}).out;
+        const ProcessResult piped = runProcess(qotdWith(), {folder.path().string(), env});
+        return {piped.out + piped.err, piped.signal != 0 ? piped.signal : piped.exitCode << 8};
     }
     std::vector<char*> envp;
     for (std::string& variable : env) {
@@ -44,17 +49,26 @@ std::string shown(const TempFolder& folder, const std::string& locale, bool term
         output.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     }
     close(terminalFd);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Shown shown;
+    waitpid(child, &shown.status, 0);
     // The terminal ends each line with CR LF.
-    std::string text;
     for (const char c : output) {
         if (c != '\r') {
-            text += c;
+            shown.text += c;
         }
     }
-    return text;
+    return shown;
+}
+
+// What qotd in `folder`, its clock pinned and LANG set to `locale`, shows on a terminal or
+// into a pipe; it must end with 0.
+std::string shown(const TempFolder& folder, const std::string& locale, bool terminal)
+{
+    std::vector<std::string> env = pinnedEnvironment(SOME_NOON);
+    env.push_back("LANG=" + locale);
+    const Shown shown = run(folder, env, terminal);
+    EXPECT_TRUE(WIFEXITED(shown.status) && WEXITSTATUS(shown.status) == 0);
+    return shown.text;
 }
 
 std::string spaces(int count)
@@ -102,6 +116,35 @@ TEST(TerminalBox, IntoAPipeOrInAnotherLocaleTheTextIsAsLaidOut)
                                 spaces(30) + "after Aristotle\n";
     EXPECT_EQ(shown(folder, "C.UTF-8", false), laidOut);
     EXPECT_EQ(shown(folder, "C", true), laidOut);
+}
+
+TEST(TerminalBox, WhenMemoryRunsOutAnywhereOneBoxIsShownAndTheProgramEndsWithZeroOrOne)
+{
+    if (SANITIZED) {
+        GTEST_SKIP() << "the sanitizers' runtime must come first, before any preloaded library";
+    }
+    // With a malloc that fails after K allocations, at every K up to past a whole run: on a
+    // UTF-8 terminal, where the quotation is centred, and into a pipe.
+    TempFolder folder;
+    folder.write("quotes.lst", "1\nKnow thyself.\nΣωκράτης ὁ Ἀθηναῖος\n");
+    for (const bool terminal : {true, false}) {
+        for (int after = 0; after <= 300; after++) {
+            SCOPED_TRACE(std::string(terminal ? "terminal" : "pipe") + ", malloc fails after " +
+                         std::to_string(after));
+            const Shown shown =
+                run(folder,
+                    {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "LD_PRELOAD=" FAILING_MALLOC_PATH,
+                     "FAIL_MALLOC_AFTER=" + std::to_string(after)},
+                    terminal);
+            ASSERT_TRUE(WIFEXITED(shown.status)) << "ended on signal " << WTERMSIG(shown.status);
+            const int exitCode = WEXITSTATUS(shown.status);
+            ASSERT_TRUE(exitCode == 0 || exitCode == 1) << shown.text;
+            const char* caption = exitCode == 0 ? "Quote of the Day!\n" : "Error!\n";
+            ASSERT_EQ(shown.text.rfind(caption, 0), 0U) << shown.text;
+            // One box: its caption once.
+            ASSERT_EQ(shown.text.find(caption, 1), std::string::npos) << shown.text;
+        }
+    }
 }
 
 } // namespace
