@@ -2,7 +2,8 @@
 # The Windows installer under Wine, in a fresh prefix of its own: msiexec installs the files
 # for the user alone, the Start-menu shortcut that starts qotd.exe where its quotes.lst is, and
 # the Apps & features entry; the sign-in shortcut comes only with its feature; an upgrade from
-# a lower version keeps an edited quotes.lst; and uninstalling leaves nothing behind.
+# a lower version keeps an edited quotes.lst; and uninstalling leaves nothing behind but the
+# quotations, which an install again shows as they were.
 # Usage: windows_installer_test.sh MSI WINE FOLDER VERSION, where FOLDER holds the files the
 # installer was built from (for an older version built here).
 source "$(dirname "$0")/shell_helpers.sh"
@@ -37,9 +38,11 @@ entry() {
   "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
     tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' | sort -u
 }
-# Nothing of the program is left: no folder, no shortcut, no registry key, no product.
+# Nothing of the program is left but the quotations: no other file, no shortcut, no registry
+# key, no product.
 check_removed() {
-  check "$1: the program's folder is gone" test ! -e "$installed"
+  same "$1: the program's folder holds only the quotations" "quotes.lst" \
+    "$(cd "$installed" && ls)"
   check "$1: the Start-menu shortcut is gone" test ! -e "$menu_shortcut"
   check "$1: the sign-in shortcut is gone" test ! -e "$startup_shortcut"
   check "$1: its registry key is gone" sh -c "! '$wine' reg query 'HKCU\\Software\\qotd' >/dev/null 2>&1"
@@ -79,6 +82,23 @@ same "started as the shortcut starts it, qotd shows a quotation and ends with 0"
 
 same "msiexec /x uninstalls it" 0 "$(msiexec /x "$msi")"
 check_removed "uninstalled"
+check "the sample is left as it was" cmp -s "$folder/quotes.lst" "$installed/quotes.lst"
+
+# The user's own quotations outlive the program, and come back with it.
+printf '1\r\nMy own saying\r\nMe\r\n' >"$installed/quotes.lst"
+same "installed again over the quotations" 0 "$(msiexec /i "$msi")"
+same "it keeps them as they were" "$(printf '1\r\nMy own saying\r\nMe\r')" \
+  "$(cat "$installed/quotes.lst")"
+same "uninstalled with the quotations edited" 0 "$(msiexec /x "$msi")"
+check_removed "uninstalled once edited"
+same "the edited quotations are still there" "$(printf '1\r\nMy own saying\r\nMe\r')" \
+  "$(cat "$installed/quotes.lst")"
+same "installed again" 0 "$(msiexec /i "$msi")"
+same "from the quotations as they were" "$(printf '1\r\nMy own saying\r\nMe\r')" \
+  "$(cat "$installed/quotes.lst")"
+same "uninstalled once more" 0 "$(msiexec /x "$msi")"
+# Without its quotations, an install brings the sample again.
+rm "$installed/quotes.lst"
 
 same "with ADDLOCAL=ALL the sign-in feature is installed too" 0 "$(msiexec /i "$msi" ADDLOCAL=ALL)"
 check "the sign-in shortcut is in the Startup folder" test -f "$startup_shortcut"
@@ -91,6 +111,7 @@ check_removed "with the sign-in feature uninstalled"
 # An older version, built here from the same files, then this one over it.
 "$source_dir/scripts/build-msi" "$folder" 0.9.0 "$scratch/older.msi"
 same "an older version installs" 0 "$(msiexec /i "$scratch/older.msi")"
+check "with the sample" cmp -s "$folder/quotes.lst" "$installed/quotes.lst"
 printf '1\r\nMy own saying\r\nMe\r\n' >"$installed/quotes.lst"
 same "this version installs over it" 0 "$(msiexec /i "$msi")"
 same "and keeps the quotes.lst that the user edited" "$(printf '1\r\nMy own saying\r\nMe\r')" \
