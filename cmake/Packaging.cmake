@@ -1,11 +1,12 @@
 # Install rules and the Debian package (make package) of the Linux build.
 include(GNUInstallDirs)
 
-# The module sits in lib/qotd beside bin, not in the distribution's library folder: the
-# program finds it from its own location, so the prefix can be moved.
+# The module sits in a folder of the program's own below lib beside bin, not in the
+# distribution's library folder: the program finds it from its own location, so the prefix
+# can be moved.
 install(TARGETS qotd ${QOTD_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qotd_qt)
-  install(TARGETS qotd_qt LIBRARY DESTINATION lib/qotd)
+  install(TARGETS qotd_qt LIBRARY DESTINATION ${QOTD_MODULE_FOLDER})
 endif()
 install(FILES res/qotd.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES res/qotd.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

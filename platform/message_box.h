@@ -25,8 +25,8 @@ void showDecoded(const char* text, const char* caption, unsigned style,
 void showPlatformBox(const char* text, const char* caption, unsigned style);
 
 /// On POSIX systems: where the windowed box's module may be, for the executable at the
-/// absolute path `executable`: beside it in the build tree, or in lib/qotd under the
-/// installed prefix.
+/// absolute path `executable`: beside it in the build tree, or in the module folder under the
+/// installed prefix (QOTD_MODULE_FOLDER, lib/qotd/modules).
 std::vector<std::string> moduleCandidates(const std::string& executable);
 
 /// When `out` is a terminal whose columns are known (one that shows UTF-8, on POSIX systems):

@@ -235,7 +235,8 @@ std::vector<std::string> moduleCandidates(const std::string& executable)
         return {};
     }
     const std::string folder = executable.substr(0, executable.rfind('/') + 1); // "/" for /qotd
-    return {folder + WINDOWED_BOX_MODULE, folder + "../lib/qotd/" + WINDOWED_BOX_MODULE};
+    return {folder + WINDOWED_BOX_MODULE,
+            folder + "../" QOTD_MODULE_FOLDER "/" + WINDOWED_BOX_MODULE};
 }
 
 namespace {

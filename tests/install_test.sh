@@ -14,7 +14,7 @@ same "install tree" "$(cat <<'LIST'
 bin/qotd
 bin/qotd-check
 bin/qotd-import
-lib/qotd/qotd_qt.so
+lib/qotd/modules/qotd_qt.so
 share/applications/qotd.desktop
 share/doc/qotd/changelog.Debian.gz
 share/doc/qotd/copyright

@@ -13,11 +13,12 @@ TEST(ModuleCandidates, BesideTheExecutableAndUnderItsPrefix)
         const char* executable;
         std::vector<std::string> candidates;
     } cases[] = {
-        {"/usr/bin/qotd", {"/usr/bin/qotd_qt.so", "/usr/bin/../lib/qotd/qotd_qt.so"}},
+        {"/usr/bin/qotd", {"/usr/bin/qotd_qt.so", "/usr/bin/../lib/qotd/modules/qotd_qt.so"}},
         {"/home/me/qotd/build/qotd",
-         {"/home/me/qotd/build/qotd_qt.so", "/home/me/qotd/build/../lib/qotd/qotd_qt.so"}},
-        {"/qotd", {"/qotd_qt.so", "/../lib/qotd/qotd_qt.so"}}, // the root folder is a folder
-        {"qotd", {}},                                          // never a name to search for
+         {"/home/me/qotd/build/qotd_qt.so", "/home/me/qotd/build/../lib/qotd/modules/qotd_qt.so"}},
+        {"/qotd",
+         {"/qotd_qt.so", "/../lib/qotd/modules/qotd_qt.so"}}, // the root folder is a folder
+        {"qotd", {}},                                         // never a name to search for
         {"", {}},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,7 @@ same "package contents" "$(cat <<'LIST'
 ./usr/bin/qotd
 ./usr/bin/qotd-check
 ./usr/bin/qotd-import
-./usr/lib/qotd/qotd_qt.so
+./usr/lib/qotd/modules/qotd_qt.so
 ./usr/share/applications/qotd.desktop
 ./usr/share/doc/qotd/changelog.Debian.gz
 ./usr/share/doc/qotd/copyright
@@ -50,6 +50,14 @@ check "every file belongs to root" test -z "$(dpkg-deb --contents "$deb" | awk '
 
 errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E:' || true)
 same "lintian reports no errors" "" "$errors"
+# The changelog's first entry closes no bug of Debian's, as the package is not uploaded there.
+warnings=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^W:' |
+  grep -v ' initial-upload-closes-no-bugs ' || true)
+same "lintian reports no other warnings" "" "$warnings"
+mkdir "$scratch/control"
+dpkg-deb --control "$deb" "$scratch/control"
+same "no maintainer scripts: nothing to run on install or removal" "control
+md5sums" "$(ls "$scratch/control" | LC_ALL=C sort)"
 
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root"
