@@ -218,6 +218,8 @@ class GnomeShell {
 /// decoration, and tells a client its frame only once the window is mapped.
 class KWinX11 {
   public:
+    static constexpr const char* PROGRAM = "kwin_x11";
+
     KWinX11()
         : x_({"-screen", "0", "1920x1080x24"}),
           manager_(
@@ -250,6 +252,8 @@ class KWinX11 {
 /// them; a test asks it about its windows through KWin scripts, which print to its output.
 class KWinWayland {
   public:
+    static constexpr const char* PROGRAM = "kwin_wayland";
+
     KWinWayland()
         : sessionBus_(runtime_, "session"),
           compositor_({copyWithoutCapabilities(runtime_), "--virtual", "--width", "1920",
@@ -353,6 +357,8 @@ class KWinWayland {
 /// (Xwayland): like GNOME it draws no title bars for Wayland windows, and frames X11 ones.
 class Weston {
   public:
+    static constexpr const char* PROGRAM = "weston";
+
     Weston()
         : compositor_({"weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920",
                        "--height=1080", "--socket=" + std::string(WAYLAND_SOCKET), "--idle-time=0",

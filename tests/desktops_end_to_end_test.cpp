@@ -25,6 +25,27 @@ const std::string TALL_QUOTES = [] {
     return "1\n" + saying + "\nauthor\n";
 }();
 
+// The two boxes: the quote box, started in a folder with a quote file, and the error box, in
+// one without.
+class Boxes {
+  public:
+    struct Box {
+        const TempFolder& folder;
+        const char* title;
+        int exitCode;
+    };
+
+    Boxes() { withFile_.write("quotes.lst", QUOTES); }
+    std::vector<Box> both() const
+    {
+        return {{withFile_, "Quote of the Day!", 0}, {withoutFile_, "Error!", 1}};
+    }
+
+  private:
+    TempFolder withFile_;
+    TempFolder withoutFile_;
+};
+
 // Whether the centres of `inner` and `outer` are within 4 px of each other, both ways.
 ::testing::AssertionResult centredIn(const Rectangle& inner, const Rectangle& outer)
 {
@@ -118,15 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, OnGnome,
 
 TEST_P(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndReturnDismissesIt)
 {
-    TempFolder withFile;
-    withFile.write("quotes.lst", QUOTES);
-    const TempFolder withoutFile;
-    const struct {
-        const TempFolder& folder;
-        const char* title;
-        int exitCode;
-    } boxes[] = {{withFile, "Quote of the Day!", 0}, {withoutFile, "Error!", 1}};
-    for (const auto& box : boxes) {
+    const Boxes boxes;
+    for (const Boxes::Box& box : boxes.both()) {
         SCOPED_TRACE(box.title);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
                           {box.folder.path().string(), gnome_->clientEnvironment()});
@@ -212,20 +226,27 @@ TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)
     }
 }
 
-class OnKWinX11 : public testing::Test {
+// A test on a desktop of its own (KWinX11, KWinWayland, Weston), where its program is
+// installed.
+template <typename Desktop> class OnDesktop : public testing::Test {
   protected:
     void SetUp() override
     {
-        if (!installed("kwin_x11")) {
-            GTEST_SKIP() << "kwin_x11 is not installed";
+        if (!installed(Desktop::PROGRAM)) {
+            GTEST_SKIP() << Desktop::PROGRAM << " is not installed";
         }
-        kwin_.emplace();
-        ASSERT_TRUE(kwin_->started()) << "KWin did not start";
+        desktop_.emplace();
+        ASSERT_TRUE(desktop_->started()) << Desktop::PROGRAM << " did not start";
     }
 
+    std::optional<Desktop> desktop_;
+};
+
+class OnKWinX11 : public OnDesktop<KWinX11> {
+  protected:
     std::vector<std::string> environment() const
     {
-        return {"PATH=/usr/bin:/bin", "DISPLAY=" + kwin_->display()};
+        return {"PATH=/usr/bin:/bin", "DISPLAY=" + desktop_->display()};
     }
 
     // The id of the visible window titled exactly `title`, waited for.
@@ -264,8 +285,6 @@ class OnKWinX11 : public testing::Test {
                 {"WIDTH", client["WIDTH"] + left + right},
                 {"HEIGHT", client["HEIGHT"] + top + bottom}};
     }
-
-    std::optional<KWinX11> kwin_;
 };
 
 TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedAndReturnDismissesIt)
@@ -298,19 +317,7 @@ TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedA
     }
 }
 
-class OnKWinWayland : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        if (!installed("kwin_wayland")) {
-            GTEST_SKIP() << "kwin_wayland is not installed";
-        }
-        kwin_.emplace();
-        ASSERT_TRUE(kwin_->started()) << "KWin did not start";
-    }
-
-    std::optional<KWinWayland> kwin_;
-};
+using OnKWinWayland = OnDesktop<KWinWayland>;
 
 TEST_F(OnKWinWayland, TheBoxIsAWaylandWindowKWinFramesAndCentresWithoutMaximiseAndClosingEndsIt)
 {
@@ -327,32 +334,21 @@ TEST_F(OnKWinWayland, TheBoxIsAWaylandWindowKWinFramesAndCentresWithoutMaximiseA
         TempFolder folder;
         folder.write("quotes.lst", c.quotes);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
-                          {folder.path().string(), kwin_->clientEnvironment()});
-        ASSERT_TRUE(waitFor([&] { return kwin_->frameOf("Quote of the Day!").size() == 4; }, 100));
-        EXPECT_EQ(kwin_->run("const c = " + box +
-                             "; say([c.noBorder, c.maximizable, c.closeable].join(' '));"),
+                          {folder.path().string(), desktop_->clientEnvironment()});
+        ASSERT_TRUE(
+            waitFor([&] { return desktop_->frameOf("Quote of the Day!").size() == 4; }, 100));
+        EXPECT_EQ(desktop_->run("const c = " + box +
+                                "; say([c.noBorder, c.maximizable, c.closeable].join(' '));"),
                   "false false true\n"); // framed by KWin, not maximisable, closeable
-        EXPECT_TRUE(c.placed(kwin_->frameOf("Quote of the Day!"), SCREEN));
-        kwin_->run(box + ".closeWindow();"); // as the title bar's close button does
+        EXPECT_TRUE(c.placed(desktop_->frameOf("Quote of the Day!"), SCREEN));
+        desktop_->run(box + ".closeWindow();"); // as the title bar's close button does
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out + run.err, "");
     }
 }
 
-class OnWeston : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        if (!installed("weston")) {
-            GTEST_SKIP() << "weston is not installed";
-        }
-        weston_.emplace();
-        ASSERT_TRUE(weston_->started()) << "weston did not start";
-    }
-
-    std::optional<Weston> weston_;
-};
+using OnWeston = OnDesktop<Weston>;
 
 TEST_F(OnWeston, EachBoxIsAnX11WindowThatAsksForNoMinimiseOrMaximiseAndClosingEndsIt)
 {
@@ -360,27 +356,20 @@ TEST_F(OnWeston, EachBoxIsAnX11WindowThatAsksForNoMinimiseOrMaximiseAndClosingEn
     // window manager frames it as the box's hints ask, with a close button only. (weston
     // places windows itself; its headless output has no keyboard, so the box is closed as
     // the window manager closes it.)
-    TempFolder withFile;
-    withFile.write("quotes.lst", QUOTES);
-    const TempFolder withoutFile;
-    const struct {
-        const TempFolder& folder;
-        const char* title;
-        int exitCode;
-    } boxes[] = {{withFile, "Quote of the Day!", 0}, {withoutFile, "Error!", 1}};
-    for (const auto& box : boxes) {
+    const Boxes boxes;
+    for (const Boxes::Box& box : boxes.both()) {
         SCOPED_TRACE(box.title);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
-                          {box.folder.path().string(), weston_->clientEnvironment()});
+                          {box.folder.path().string(), desktop_->clientEnvironment()});
         const ProcessResult search =
             runProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name",
                         "^" + std::string(box.title) + "$"},
-                       {"/", weston_->x11Environment(), std::chrono::seconds(10)});
+                       {"/", desktop_->x11Environment(), std::chrono::seconds(10)});
         ASSERT_EQ(search.exitCode, 0) << "no X11 window titled " << box.title;
         const std::string id = search.out.substr(0, search.out.find('\n'));
         // Motif's hints: flags, then the functions the window manager may offer.
         const std::string motif =
-            runProcess({"xprop", "-id", id, "_MOTIF_WM_HINTS"}, {"/", weston_->x11Environment()})
+            runProcess({"xprop", "-id", id, "_MOTIF_WM_HINTS"}, {"/", desktop_->x11Environment()})
                 .out;
         unsigned flags = 0, functions = 0;
         ASSERT_EQ(std::sscanf(motif.c_str(), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = %x, %x", &flags,
@@ -390,7 +379,7 @@ TEST_F(OnWeston, EachBoxIsAnX11WindowThatAsksForNoMinimiseOrMaximiseAndClosingEn
         constexpr unsigned FUNCTIONS = 1, MINIMIZE = 8, MAXIMIZE = 16, CLOSE = 32;
         EXPECT_TRUE(flags & FUNCTIONS);
         EXPECT_EQ(functions & (MINIMIZE | MAXIMIZE | CLOSE), CLOSE) << motif;
-        runProcess({"xdotool", "windowclose", id}, {"/", weston_->x11Environment()});
+        runProcess({"xdotool", "windowclose", id}, {"/", desktop_->x11Environment()});
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, box.exitCode);
         EXPECT_EQ(run.out + run.err, "");
