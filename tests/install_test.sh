@@ -90,6 +90,14 @@ mkdir "$scratch/home"
 same "the menu entry shows the sample when the home folder has no quotes.lst" \
   "$(qotd_pinned "$source_dir/examples" "$build/qotd")" \
   "$(run_menu_entry "$entry" "$scratch/home" "$scratch/moved/bin")"
+# A named pipe that no one writes to, as quotes.lst at home: the error box at once, exit 1.
+mkfifo "$scratch/home/quotes.lst"
+same "the menu entry with a named pipe at home shows the error box at once" "Error!
+IO Error reading number of quotes!
+exit 1" "$(timeout 10 bash -c "$(declare -f run_menu_entry); FAKETIME_LIBRARY='$FAKETIME_LIBRARY' \
+  PINNED_SECOND='$PINNED_SECOND' run_menu_entry '$entry' '$scratch/home' '$scratch/moved/bin' 2>&1;
+  echo exit \$?")"
+rm "$scratch/home/quotes.lst"
 printf '1\nMy own saying\nMe\n' >"$scratch/home/quotes.lst"
 # "Me" is indented by half the difference of the two lines' lengths, 14 and 3.
 same "the menu entry shows the user's own ~/quotes.lst" "Quote of the Day!
