@@ -66,7 +66,7 @@ for tool in qotd-check qotd-import; do
   check "$tool --help starts with its usage" grep -q "^Usage: $tool" <<<"$("$prefix/bin/$tool" --help)"
 done
 check "qotd-import's page shows how to import fortunes-min" \
-  grep -qF 'qotd-import /usr/share/games/fortunes/fortunes > ~/quotes.lst' \
+  grep -qF 'qotd-import /usr/share/games/fortunes/fortunes -o ~/quotes.lst' \
   <<<"$(MANWIDTH=80 man -l "$prefix/share/man/man1/qotd-import.1.gz" 2>/dev/null)"
 same "the installed qotd-check finds nothing wrong with the installed sample" \
   "$prefix/share/qotd/quotes.lst: count 44, 44 entries: no errors, no warnings" \

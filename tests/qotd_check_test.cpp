@@ -449,8 +449,8 @@ TEST(QotdCheck, SaysWhatItCannotDo)
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"missing.lst"}, "qotd-check: cannot read missing.lst\n"},
-        {{"folder"}, "qotd-check: cannot read folder\n"},
+        {{"missing.lst"}, "qotd-check: cannot read missing.lst: No such file or directory\n"},
+        {{"folder"}, "qotd-check: cannot read folder: Is a directory\n"},
         {{"--show", "4"}, "qotd-check: qotd picks entries 1 to 3 of quotes.lst, not 4\n"},
         {{"--show", "0"},
          "qotd-check: --show needs the number of an entry, not \"0\"\n"
@@ -472,10 +472,20 @@ TEST(QotdCheck, SaysWhatItCannotDo)
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.exitCode, 2) << c.args[0];
     }
-    EXPECT_EQ(runCheck(folder, {"--version"}).out, "qotd-check (qotd) " QOTD_VERSION "\n");
-    const ProcessResult help = runCheck(folder, {"--help"});
-    EXPECT_EQ(help.out.rfind("Usage: qotd-check [--show N | --all] [FILE]\n", 0), 0u);
-    EXPECT_EQ(help.exitCode, 0);
+    for (const char* version : {"--version", "-V"}) {
+        EXPECT_EQ(runCheck(folder, {version}).out, "qotd-check (qotd) " QOTD_VERSION "\n");
+    }
+    for (const char* help : {"--help", "-h"}) {
+        const ProcessResult run = runCheck(folder, {help});
+        EXPECT_EQ(run.out.rfind("Usage: qotd-check [--show N | --all] [FILE]\n", 0), 0u);
+        EXPECT_EQ(run.exitCode, 0);
+    }
+    // Output that cannot be written is a failure, and says why.
+    const ProcessResult full =
+        runProcess({"sh", "-c", std::string("exec '") + QOTD_CHECK_PATH + "' >/dev/full"},
+                   {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+    EXPECT_EQ(full.err, "qotd-check: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(full.exitCode, 2);
 }
 
 } // namespace

@@ -213,13 +213,84 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
 
     const ProcessResult missing = runImport(folder, {"one", "missing"});
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "qotd-import: cannot read missing\n");
+    EXPECT_EQ(missing.err, "qotd-import: cannot read missing: No such file or directory\n");
     EXPECT_EQ(missing.exitCode, 2);
 
     const ProcessResult unknown = runImport(folder, {"--all"});
-    EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\nUsage: qotd-import [FILE...]\n");
+    EXPECT_EQ(unknown.err,
+              "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] [FILE...]\n");
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_EQ(runImport(folder, {"--version"}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
+    const ProcessResult noOutput = runImport(folder, {"one", "-o"});
+    EXPECT_EQ(noOutput.err, "qotd-import: -o needs the name of a file\n"
+                            "Usage: qotd-import [-o OUTPUT] [FILE...]\n");
+    EXPECT_EQ(noOutput.exitCode, 2);
+    for (const char* version : {"--version", "-V"}) {
+        EXPECT_EQ(runImport(folder, {version}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
+    }
+    EXPECT_EQ(runImport(folder, {"-h"}).out.rfind("Usage: qotd-import [-o OUTPUT] [FILE...]\n", 0),
+              0U);
+}
+
+// Many fortunes, of more bytes than a file-size limit of one 512-byte block.
+std::string manyFortunes()
+{
+    std::string fortunes;
+    for (int k = 0; k < 100; k++) {
+        fortunes += "Fortune number " + std::to_string(k) + ", with a few words.\n%\n";
+    }
+    return fortunes;
+}
+
+TEST(QotdImport, WritesTheOutputFileWholeOrNotAtAll)
+{
+    const std::string users = "1\nMy own saying\nMe\n";
+    const struct {
+        const char* name;
+        std::string fortunes;
+        std::string command; // run by sh in the folder, with QOTD_IMPORT set
+        std::string quotes;  // what quotes.lst holds after it
+        std::string err;
+        int exitCode;
+    } cases[] = {
+        {"written", "Brevity.\n-- Someone\n%\n", "exec \"$QOTD_IMPORT\" fortunes -o quotes.lst",
+         "1\nBrevity.\nSomeone\n", "qotd-import: 1 entry kept, 0 left out\n", 0},
+        {"no entry kept", "A # that would break the line.\n%\n",
+         "exec \"$QOTD_IMPORT\" fortunes -o quotes.lst", users,
+         "qotd-import: 0 entries kept, 1 left out: 1 holding \"#\"\n", 1},
+        {"over the file-size limit", manyFortunes(),
+         "ulimit -f 1; trap '' XFSZ; exec \"$QOTD_IMPORT\" fortunes --output quotes.lst", users,
+         "qotd-import: cannot write quotes.lst: File too large\n", 2},
+        {"into a full standard output", manyFortunes(), "exec \"$QOTD_IMPORT\" fortunes >/dev/full",
+         users, "qotd-import: cannot write standard output: No space left on device\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", users);
+        folder.write("fortunes", c.fortunes);
+        const ProcessResult run = runProcess(
+            {"sh", "-c", c.command},
+            {folder.path().string(), {"PATH=/usr/bin:/bin", "QOTD_IMPORT=" QOTD_IMPORT_PATH}});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err); // the summary only once the output is written
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const auto files = folder.snapshot();
+        EXPECT_EQ(files.at("quotes.lst").first, c.quotes);
+        EXPECT_EQ(files.size(), 2U) << "a file was left behind";
+    }
+}
+
+TEST(QotdImport, ChecksTheSayingAndTheAuthorEachAsQotdShowsIt)
+{
+    // Joined, the saying's last byte and the author's first two would read as one character
+    // (U+905B); qotd reads them as two lines, and shows the author's 0x81 as "\xEF\xBF\xBD".
+    TempFolder folder;
+    folder.write("fortunes", "Caf\xE9\n-- \x81\x9BX\n%\n");
+    const ProcessResult run = runImport(folder, {"fortunes"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qotd-import: 0 entries kept, 1 left out: 1 holding characters that a box "
+                       "shows as \"\xEF\xBF\xBD\"\n");
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 } // namespace

@@ -45,8 +45,10 @@ same "a Ctrl-Z ends the file for the Windows reader too" \
 ctrl-z.lst: count 1, 1 entry: 1 error, no warnings" "$(run qotd-check ctrl-z.lst)"
 
 run qotd-check missing.lst >/dev/null
-same "a file that cannot be read exits with 2" "2 qotd-check: cannot read missing.lst" \
-  "$(status) $(errors)"
+same "a file that cannot be read exits with 2" 2 "$(status)"
+# (The reason is the system's own words, which Wine and each Windows language put their way.)
+check "and says why it cannot be read" grep -qx 'qotd-check: cannot read missing.lst: ..*' \
+  "$scratch/err.txt"
 
 printf '3\nSaying 1\nQuotee 1\nSaying 2\nQuotee 2\n' >"$folder/short.lst"
 same "--show prints the quote box as qotd lays it out" "Quote of the Day!
@@ -64,4 +66,9 @@ same "qotd-import writes the quote file with LF line ends" "$(printf '2\nQuoted 
   "$(cat "$scratch/imported.lst")"
 check "with no CR in it" test "$(tr -cd '\r' <"$scratch/imported.lst" | wc -c)" -eq 0
 same "and says what it left out" 'qotd-import: 2 entries kept, 1 left out: 1 holding "#"' "$(errors)"
+printf 'old\n' >"$folder/own.lst"
+run qotd-import fortunes -o own.lst
+same "-o replaces a file that is there once the new one is written" \
+  "0 $(cat "$scratch/imported.lst")" "$(status) $(cat "$folder/own.lst")"
+same "and leaves nothing else beside it" "own.lst" "$(cd "$folder" && ls own.lst*)"
 finish

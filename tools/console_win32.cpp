@@ -1,10 +1,12 @@
-// The tools' output on Windows: written as bytes, without the C library's LF to CR LF, and a
-// console told that they are UTF-8.
+// The tools' platform parts on Windows: output written as bytes, without the C library's LF to
+// CR LF, to a console told that they are UTF-8; the system's words for a failure; and a file
+// replaced whole.
 #include "tool_io.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <random>
 
 #include <windows.h>
 
@@ -15,6 +17,56 @@ void prepareOutput()
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
+}
+
+std::string systemErrorText()
+{
+    char text[512];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, GetLastError(), 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message.empty() ? "unknown error" : message;
+}
+
+bool replaceFile(const std::string& path, const std::string& bytes)
+{
+    // A new file of its own beside the old one, moved over it once it is whole and on disk.
+    std::random_device random;
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; attempt++) {
+        temporary = path + ".new-" + std::to_string(random());
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        DWORD count = 0;
+        written = WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                            &count, nullptr) != 0 &&
+                  count > 0;
+        done += count;
+    }
+    written = written && FlushFileBuffers(file) != 0;
+    written = CloseHandle(file) != 0 && written;
+    if (written && MoveFileExA(temporary.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        return true;
+    }
+    const DWORD reason = GetLastError(); // kept for systemErrorText, past the clean-up
+    DeleteFileA(temporary.c_str());
+    SetLastError(reason);
+    return false;
 }
 
 } // namespace quotefile

@@ -7,11 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace {
 
-constexpr int UNREADABLE = 2; // also for a command line that cannot be followed
+using quotefile::FAILED;
 
 const char USAGE[] = "Usage: qotd-check [--show N | --all] [FILE]\n";
 
@@ -20,14 +21,15 @@ const char HELP[] =
     "FILE is given; - reads standard input), reading it exactly as qotd does. Each finding is\n"
     "a line FILE:LINE: error: ... or FILE:LINE: warning: ..., then comes a summary.\n"
     "\n"
-    "  --show N   print the box that qotd shows when it picks entry N, as qotd prints it\n"
-    "             without a display, instead of the findings\n"
-    "  --all      print the box of every entry in turn, instead of the findings\n"
-    "  --help     print this help\n"
-    "  --version  print the version\n"
+    "  --show N       print the box that qotd shows when it picks entry N, as qotd prints\n"
+    "                 it without a display, instead of the findings\n"
+    "  --all          print the box of every entry in turn, instead of the findings\n"
+    "  -h, --help     print this help\n"
+    "  -V, --version  print the version\n"
     "\n"
     "Exit status: 0 when every entry shows as written (warnings alone leave it 0), 1 when\n"
-    "something changes what qotd shows, 2 when the file cannot be read.\n";
+    "something changes what qotd shows, 2 when the file cannot be read, the output cannot be\n"
+    "written or the command line cannot be followed.\n";
 
 struct Options {
     std::string file = "quotes.lst";
@@ -38,7 +40,7 @@ struct Options {
 int usageError(const std::string& message)
 {
     std::fprintf(stderr, "qotd-check: %s\n%s", message.c_str(), USAGE);
-    return UNREADABLE;
+    return FAILED;
 }
 
 // A pick as given on the command line: a whole number from 1 on, or 0 when it is not one.
@@ -125,11 +127,9 @@ void printAll(const std::string& name, const std::string& bytes, const quotefile
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Does what the command line asks; returns the exit status.
+int check(int argc, char** argv)
 {
-    quotefile::prepareOutput();
     Options options;
     const int status = readOptions(argc, argv, options);
     if (status >= 0) {
@@ -138,8 +138,9 @@ int main(int argc, char** argv)
     const std::string name = options.file == "-" ? "<stdin>" : options.file;
     std::string bytes;
     if (!quotefile::readInput(options.file, bytes)) {
-        std::fprintf(stderr, "qotd-check: cannot read %s\n", name.c_str());
-        return UNREADABLE;
+        std::fprintf(stderr, "qotd-check: cannot read %s: %s\n", name.c_str(),
+                     quotefile::systemErrorText().c_str());
+        return FAILED;
     }
     const quotefile::Report report = quotefile::checkQuoteFile(bytes);
 
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
         if (report.countValid && options.show > report.count) {
             std::fprintf(stderr, "qotd-check: qotd picks entries 1 to %d of %s, not %d\n",
                          report.count, name.c_str(), options.show);
-            return UNREADABLE;
+            return FAILED;
         }
         quotefile::showBoxAt(
             bytes, report.countValid ? quotefile::seedPicking(options.show, report.count) : 0);
@@ -160,8 +161,17 @@ int main(int argc, char** argv)
     } else {
         printReport(name, report);
     }
-    if (!quotefile::outputWritten()) {
-        return UNREADABLE;
+    return quotefile::finishOutput("qotd-check", report.errors() > 0 ? 1 : 0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    quotefile::prepareOutput();
+    try {
+        return check(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("qotd-check: out of memory\n", stderr);
+        return FAILED;
     }
-    return report.errors() > 0 ? 1 : 0;
 }

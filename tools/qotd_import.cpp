@@ -6,28 +6,33 @@
 #include "display_text.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int UNREADABLE = 2; // also for a command line that cannot be followed
+using quotefile::FAILED;
 constexpr int LARGEST_COUNT = 32767;
 
-const char USAGE[] = "Usage: qotd-import [FILE...]\n";
+const char USAGE[] = "Usage: qotd-import [-o OUTPUT] [FILE...]\n";
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
-    "is given, or for -) and writes a quote file for qotd to standard output: the count, then\n"
-    "each entry as a saying and an author, its lines joined with #. A last line that starts\n"
-    "with -- or \xE2\x80\x94 becomes the author. Entries that qotd could not show whole are left\n"
-    "out; a summary on standard error says how many and why.\n"
+    "is given, or for -) and writes a quote file for qotd to standard output or OUTPUT: the\n"
+    "count, then each entry as a saying and an author, its lines joined with #. A last line\n"
+    "that starts with -- or \xE2\x80\x94 becomes the author. Entries that qotd could not show\n"
+    "whole are left out; once the quote file is written, a summary on standard error says how\n"
+    "many and why.\n"
     "\n"
-    "  --help     print this help\n"
-    "  --version  print the version\n"
+    "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
+    "                       one is written whole: a failure leaves it as it was\n"
+    "  -h, --help           print this help\n"
+    "  -V, --version        print the version\n"
     "\n"
-    "Exit status: 0 when a quote file was written, 1 when no entry could be kept, 2 when a\n"
-    "FILE cannot be read.\n";
+    "Exit status: 0 when a quote file was written, 1 when no entry could be kept (nothing is\n"
+    "written then), 2 when a FILE cannot be read, the quote file cannot be written, or the\n"
+    "command line cannot be followed.\n";
 
 // Why an entry is left out, in the order they are looked for and listed.
 enum Reason { TOO_LONG, HOLDS_HASH, HOLDS_CTRL_Z, HOLDS_CR, HOLDS_UNSHOWN, TOO_MANY, REASONS };
@@ -174,36 +179,49 @@ Reason reasonToLeaveOut(const Entry& entry)
             }
         }
     }
-    const std::string both = saying + author;
-    if (both.find('\x1A') != std::string::npos) {
-        return HOLDS_CTRL_Z;
+    // Each line on its own, as qotd reads and shows it: bytes at the end of one and the start
+    // of the other never make one character.
+    for (const std::string* line : {&saying, &author}) {
+        if (line->find('\x1A') != std::string::npos) {
+            return HOLDS_CTRL_Z;
+        }
     }
-    if (both.find('\r') != std::string::npos) {
-        return HOLDS_CR;
+    for (const std::string* line : {&saying, &author}) {
+        if (line->find('\r') != std::string::npos) {
+            return HOLDS_CR;
+        }
     }
-    if (!showsAsWritten(both)) {
-        return HOLDS_UNSHOWN;
+    for (const std::string* line : {&saying, &author}) {
+        if (!showsAsWritten(*line)) {
+            return HOLDS_UNSHOWN;
+        }
     }
     return REASONS;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Does what the command line asks; returns the exit status.
+int import(int argc, char** argv)
 {
-    quotefile::prepareOutput();
     std::vector<std::string> files;
+    std::string output; // the file to write, or empty for standard output
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
         if (!optionsEnded && quotefile::answeredCommonOption(arg, "qotd-import", USAGE, HELP)) {
             return 0;
         }
-        if (!optionsEnded && arg == "--") {
+        if (!optionsEnded && (arg == "-o" || arg == "--output")) {
+            if (k + 1 == argc || argv[k + 1][0] == '\0') {
+                std::fprintf(stderr, "qotd-import: %s needs the name of a file\n%s", arg.c_str(),
+                             USAGE);
+                return FAILED;
+            }
+            output = argv[++k];
+        } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "qotd-import: unknown option %s\n%s", arg.c_str(), USAGE);
-            return UNREADABLE;
+            return FAILED;
         } else {
             files.push_back(arg);
         }
@@ -217,9 +235,10 @@ int main(int argc, char** argv)
     for (const std::string& file : files) {
         std::string bytes;
         if (!quotefile::readInput(file, bytes)) {
-            std::fprintf(stderr, "qotd-import: cannot read %s\n",
-                         file == "-" ? "standard input" : file.c_str());
-            return UNREADABLE;
+            std::fprintf(stderr, "qotd-import: cannot read %s: %s\n",
+                         file == "-" ? "standard input" : file.c_str(),
+                         quotefile::systemErrorText().c_str());
+            return FAILED;
         }
         std::vector<std::string> fortune;
         std::vector<std::string> lines = linesOf(bytes);
@@ -254,14 +273,45 @@ int main(int argc, char** argv)
             left += leftOut[reason];
         }
     }
-    std::fprintf(stderr, "qotd-import: %zu %s kept, %d left out%s\n", kept.size(),
-                 kept.size() == 1 ? "entry" : "entries", left, why.c_str());
+    const auto summary = [&] {
+        std::fprintf(stderr, "qotd-import: %zu %s kept, %d left out%s\n", kept.size(),
+                     kept.size() == 1 ? "entry" : "entries", left, why.c_str());
+    };
     if (kept.empty()) {
-        return 1;
+        summary();
+        return quotefile::finishOutput("qotd-import", 1); // nothing to write, nothing written
     }
-    std::printf("%zu\n", kept.size());
+    std::string quotes = std::to_string(kept.size()) + "\n";
     for (const Entry& entry : kept) {
-        std::printf("%s\n%s\n", joined(entry.saying).c_str(), joined(entry.author).c_str());
+        quotes += joined(entry.saying) + "\n" + joined(entry.author) + "\n";
     }
-    return quotefile::outputWritten() ? 0 : UNREADABLE;
+    // The summary only once the quote file is written.
+    if (!output.empty()) {
+        if (!quotefile::replaceFile(output, quotes)) {
+            std::fprintf(stderr, "qotd-import: cannot write %s: %s\n", output.c_str(),
+                         quotefile::systemErrorText().c_str());
+            return FAILED;
+        }
+        summary();
+        return quotefile::finishOutput("qotd-import", 0);
+    }
+    std::fwrite(quotes.data(), 1, quotes.size(), stdout);
+    if (quotefile::finishOutput("qotd-import", 0) != 0) {
+        return FAILED;
+    }
+    summary();
+    return quotefile::finishOutput("qotd-import", 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    quotefile::prepareOutput();
+    try {
+        return import(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("qotd-import: out of memory\n", stderr);
+        return FAILED;
+    }
 }

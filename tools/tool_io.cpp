@@ -1,4 +1,4 @@
-// A tool's common options, its input read whole, and a check that its output got out.
+// A tool's common options, its input read whole, and its output seen through.
 #include "tool_io.h"
 
 #include "text_stream.h"
@@ -29,22 +29,26 @@ bool readInput(const std::string& name, std::string& bytes)
 bool answeredCommonOption(const std::string& arg, const char* name, const char* usage,
                           const char* help)
 {
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
         std::fputs(usage, stdout);
         std::fputs(help, stdout);
         return true;
     }
-    if (arg == "--version") {
+    if (arg == "--version" || arg == "-V") {
         std::printf("%s (qotd) %s\n", name, QOTD_VERSION);
         return true;
     }
     return false;
 }
 
-bool outputWritten()
+int finishOutput(const char* name, int status)
 {
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::fflush(stderr) == 0 &&
-           std::ferror(stderr) == 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write standard output: %s\n", name,
+                     systemErrorText().c_str());
+        status = FAILED;
+    }
+    return std::fflush(stderr) == 0 && std::ferror(stderr) == 0 ? status : FAILED;
 }
 
 } // namespace quotefile

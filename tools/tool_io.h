@@ -1,6 +1,6 @@
 // What both tools of the quote file need around their work: the options every tool takes, a
-// whole input read as bytes, and output that reaches the terminal or a file as the bytes
-// written.
+// whole input read as bytes, output that reaches the terminal or a file as the bytes written,
+// and the system's words when something of that fails.
 #pragma once
 
 #include <string>
@@ -8,18 +8,32 @@
 namespace quotefile {
 
 /// Reads the whole of the file `name`, or of standard input for "-", into `bytes`, through
-/// the platform's own file reading. False when it cannot be opened or read.
+/// the platform's own file reading. False when it cannot be opened or read (systemErrorText
+/// then says why).
 bool readInput(const std::string& name, std::string& bytes);
 
-/// Answers the options every tool takes, on standard output: --help with `usage` and `help`,
-/// and --version for the tool `name`. Returns whether `arg` was one of them.
+/// Answers the options every tool takes, on standard output: --help (-h) with `usage` and
+/// `help`, and --version (-V) for the tool `name`. Returns whether `arg` was one of them.
 bool answeredCommonOption(const std::string& arg, const char* name, const char* usage,
                           const char* help);
 
 /// Makes standard output and standard error take the tools' UTF-8 as it is written.
 void prepareOutput();
 
-/// Whether everything written to standard output and standard error got out.
-bool outputWritten();
+/// The exit status of a tool `name` that would end with `status` once its standard output is
+/// written: 2, saying why on standard error, when it could not be.
+int finishOutput(const char* name, int status);
+
+/// Writes `bytes` as the file `path`, replacing any file there only once all of them are
+/// written and on disk: a failure leaves the old file as it was. False, with systemErrorText
+/// saying why, when it could not be written.
+bool replaceFile(const std::string& path, const std::string& bytes);
+
+/// What the system says of the failure just seen, as "No such file or directory".
+std::string systemErrorText();
+
+/// The status for a failure to read or write, a command line that cannot be followed, or no
+/// memory left.
+constexpr int FAILED = 2;
 
 } // namespace quotefile
