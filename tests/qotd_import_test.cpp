@@ -93,7 +93,7 @@ TEST(QotdImport, TurnsEveryCaseIntoEntriesOrLeavesItOut)
     const ProcessResult run = runImport(folder, {"every-case"});
     EXPECT_EQ(run.out, "12\n"
                        "A plain fortune.\n\n"
-                       "Two lines,#\tthe second indented.\n\n"
+                       "Two lines,#the second indented.\n\n"
                        "Quoted wisdom.\nMark Twain\n"
                        "Dash style.\nAda Lovelace\n"
                        "A long attribution.\nBenjamin Franklin,#Poor Richard's Almanack\n" +
@@ -103,13 +103,67 @@ TEST(QotdImport, TurnsEveryCaseIntoEntriesOrLeavesItOut)
                            "CR LF lines\nWindows\n"
                            "Paragraph one.##Paragraph two.\n\n"
                            "-- A dash line alone\n\n"
-                           "Dashes -- in the middle#\tand an indented line.\n\n"
+                           "Dashes -- in the middle#and an indented line.\n\n"
                            "The last, without a % after it\n\n");
     EXPECT_EQ(run.err, "qotd-import: 12 entries kept, 5 left out: 1 longer than 253 bytes, 1 "
                        "holding \"#\", 1 holding a Ctrl-Z, 1 holding a CR, 1 holding characters "
                        "that a box shows as \"\xEF\xBF\xBD\"\n");
     EXPECT_EQ(run.exitCode, 0);
     expectShownByQotd(run.out);
+}
+
+TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
+{
+    const struct {
+        const char* name;
+        std::string fortunes;
+        std::vector<std::string> options;
+        std::string quotes;
+        std::string summary;
+    } cases[] = {
+        {"indents and tabs",
+         "\tA poem,\n\t\tset\tin by tabs.\n   And spaces.\n%\n",
+         {},
+         "1\nA poem,#set in by tabs.#And spaces.\n\n",
+         "1 entry kept, 0 left out"},
+        {"colours",
+         "\x1B[1;31mRed\x1B[0m and \x1B]0;title\x07plain.\n%\n",
+         {},
+         "1\nRed and plain.\n\n",
+         "1 entry kept, 0 left out; 3 escape sequences removed"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "First.\n%\n",
+         {},
+         "1\nFirst.\n\n",
+         "1 entry kept, 0 left out"},
+        {"rot13",
+         "Ebg guvegrra.\n\t\t-- Fbzrbar\n%\n",
+         {"--rot13"},
+         "1\nRot thirteen.\nSomeone\n",
+         "1 entry kept, 0 left out"},
+        {"dashes around an author",
+         "Brave new.\n\t--- Aldous Huxley --\n%\n",
+         {},
+         "1\nBrave new.\nAldous Huxley\n",
+         "1 entry kept, 0 left out"},
+        {"dialogue",
+         "-- Who is there?\n-- Nobody.\n%\n",
+         {},
+         "1\n-- Who is there?#-- Nobody.\n\n",
+         "1 entry kept, 0 left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("fortunes", c.fortunes);
+        std::vector<std::string> args = c.options;
+        args.push_back("fortunes");
+        const ProcessResult run = runImport(folder, args);
+        EXPECT_EQ(run.out, c.quotes);
+        EXPECT_EQ(run.err, "qotd-import: " + c.summary + "\n");
+        EXPECT_EQ(run.exitCode, 0);
+    }
 }
 
 // The fortunes of a fortune file: the text between lines holding "%", where there is any.
@@ -217,17 +271,19 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     EXPECT_EQ(missing.exitCode, 2);
 
     const ProcessResult unknown = runImport(folder, {"--all"});
-    EXPECT_EQ(unknown.err,
-              "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] [FILE...]\n");
+    EXPECT_EQ(
+        unknown.err,
+        "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n");
     EXPECT_EQ(unknown.exitCode, 2);
     const ProcessResult noOutput = runImport(folder, {"one", "-o"});
     EXPECT_EQ(noOutput.err, "qotd-import: -o needs the name of a file\n"
-                            "Usage: qotd-import [-o OUTPUT] [FILE...]\n");
+                            "Usage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n");
     EXPECT_EQ(noOutput.exitCode, 2);
     for (const char* version : {"--version", "-V"}) {
         EXPECT_EQ(runImport(folder, {version}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
     }
-    EXPECT_EQ(runImport(folder, {"-h"}).out.rfind("Usage: qotd-import [-o OUTPUT] [FILE...]\n", 0),
+    EXPECT_EQ(runImport(folder, {"-h"})
+                  .out.rfind("Usage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n", 0),
               0U);
 }
 

@@ -5,6 +5,7 @@
 
 #include "display_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -15,18 +16,20 @@ namespace {
 using quotefile::FAILED;
 constexpr int LARGEST_COUNT = 32767;
 
-const char USAGE[] = "Usage: qotd-import [-o OUTPUT] [FILE...]\n";
+const char USAGE[] = "Usage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n";
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
     "is given, or for -) and writes a quote file for qotd to standard output or OUTPUT: the\n"
     "count, then each entry as a saying and an author, its lines joined with #. A last line\n"
-    "that starts with -- or \xE2\x80\x94 becomes the author. Entries that qotd could not show\n"
-    "whole are left out; once the quote file is written, a summary on standard error says how\n"
-    "many and why.\n"
+    "that starts with -- or \xE2\x80\x94 becomes the author. Terminal escape sequences (colours)\n"
+    "and a byte-order mark are removed, and each line's indent. Entries that qotd could not\n"
+    "show whole are left out; once the quote file is written, a summary on standard error says\n"
+    "how many and why.\n"
     "\n"
     "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
     "                       one is written whole: a failure leaves it as it was\n"
+    "  --rot13              decode fortunes stored in rot13, as off-colour ones are\n"
     "  -h, --help           print this help\n"
     "  -V, --version        print the version\n"
     "\n"
@@ -51,6 +54,57 @@ struct Entry {
     std::vector<std::string> saying;
     std::vector<std::string> author;
 };
+
+// `bytes` without the terminal escape sequences in it (colours and the like, which a box would
+// show as "\xEF\xBF\xBD" and text), counting them in `removed`: a control sequence (ESC [
+// parameters, intermediates and a final byte), an operating-system command (ESC ] up to BEL or
+// ESC \), or an escape with intermediates and a final byte.
+std::string withoutEscapes(const std::string& bytes, int& removed)
+{
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (bytes[at] != '\x1B') {
+            text += bytes[at++];
+            continue;
+        }
+        removed++;
+        at++;
+        const auto between = [&](char low, char high) {
+            return at < bytes.size() && bytes[at] >= low && bytes[at] <= high;
+        };
+        if (at < bytes.size() && bytes[at] == '[') {
+            at++;
+            while (between('\x20', '\x3F')) {
+                at++; // parameters and intermediates
+            }
+            at += between('\x40', '\x7E') ? 1 : 0;
+        } else if (at < bytes.size() && bytes[at] == ']') {
+            while (at < bytes.size() && bytes[at] != '\x07' &&
+                   bytes.compare(at, 2, "\x1B\\") != 0) {
+                at++;
+            }
+            at += at < bytes.size() && bytes[at] == '\x07' ? 1 : 2;
+        } else {
+            while (between('\x20', '\x2F')) {
+                at++; // intermediates
+            }
+            at += between('\x30', '\x7E') ? 1 : 0;
+        }
+    }
+    return text;
+}
+
+// `text` with each Latin letter turned 13 places on, as off-colour fortunes are stored.
+std::string rot13(std::string text)
+{
+    for (char& c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            const char base = c >= 'a' ? 'a' : 'A';
+            c = static_cast<char>(base + (c - base + 13) % 26);
+        }
+    }
+    return text;
+}
 
 // The lines of a file, split at line feeds; a CR before a line feed ends the line with it.
 std::vector<std::string> linesOf(const std::string& bytes)
@@ -92,17 +146,33 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The author that an attribution line names ("-- Mark Twain" or "\u2014 Mark Twain"), or ""
-// when the line is not one.
-std::string attribution(const std::string& line)
+// Whether `line` starts, after blanks, with a dash that marks an attribution or a line of
+// dialogue: "--" (or more) or an em dash.
+bool startsWithDash(const std::string& line)
 {
     const std::string text = withoutLeadingBlanks(line);
-    for (const std::string dash : {"--", "\xE2\x80\x94"}) {
-        if (text.compare(0, dash.size(), dash) == 0) {
-            return withoutLeadingBlanks(text.substr(dash.size()));
-        }
-    }
-    return "";
+    return text.compare(0, 2, "--") == 0 || text.compare(0, 3, "\xE2\x80\x94") == 0;
+}
+
+// The author that an attribution line names ("-- Mark Twain", "--- Aldous Huxley --" or
+// "\u2014 Mark Twain"): the line without its dashes at either end.
+std::string attribution(const std::string& line)
+{
+    std::string text = withoutLeadingBlanks(line);
+    const std::size_t dashes =
+        text.compare(0, 3, "\xE2\x80\x94") == 0 ? 3 : text.find_first_not_of('-');
+    text = withoutLeadingBlanks(text.substr(std::min(dashes, text.size())));
+    const std::size_t last = text.find_last_not_of("- \t");
+    return last == std::string::npos ? "" : text.substr(0, last + 1);
+}
+
+// A line of the saying as the box shows it best: without the blanks that indent it, whose
+// width a window and a terminal count differently, and with each tab a space.
+std::string sayingLine(const std::string& line)
+{
+    std::string text = withoutLeadingBlanks(line);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
 }
 
 // One fortune as a saying and an author: its lines without the blanks that end them, and
@@ -125,8 +195,11 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
     }
     std::size_t sayingEnd = lines.size();
     entry.author.clear();
-    for (std::size_t at = lines.size(); at-- > first + 1;) {
-        if (!attribution(lines[at]).empty()) {
+    // Several lines that start with a dash are dialogue, not an attribution.
+    const bool dialogue =
+        std::count_if(lines.begin() + static_cast<long>(first), lines.end(), startsWithDash) > 1;
+    for (std::size_t at = lines.size(); !dialogue && at-- > first + 1;) {
+        if (startsWithDash(lines[at]) && !attribution(lines[at]).empty()) {
             entry.author = {attribution(lines[at])};
             for (std::size_t next = at + 1; next < lines.size(); next++) {
                 entry.author.push_back(withoutLeadingBlanks(lines[next]));
@@ -141,8 +214,10 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
     while (lines[sayingEnd - 1].empty()) {
         sayingEnd--;
     }
-    entry.saying.assign(lines.begin() + static_cast<long>(first),
-                        lines.begin() + static_cast<long>(sayingEnd));
+    entry.saying.clear();
+    for (std::size_t at = first; at < sayingEnd; at++) {
+        entry.saying.push_back(sayingLine(lines[at]));
+    }
     return true;
 }
 
@@ -204,6 +279,7 @@ int import(int argc, char** argv)
 {
     std::vector<std::string> files;
     std::string output; // the file to write, or empty for standard output
+    bool decodeRot13 = false;
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
@@ -217,6 +293,8 @@ int import(int argc, char** argv)
                 return FAILED;
             }
             output = argv[++k];
+        } else if (!optionsEnded && arg == "--rot13") {
+            decodeRot13 = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -232,6 +310,7 @@ int import(int argc, char** argv)
 
     std::vector<Entry> kept;
     int leftOut[REASONS] = {};
+    int escapes = 0;
     for (const std::string& file : files) {
         std::string bytes;
         if (!quotefile::readInput(file, bytes)) {
@@ -239,6 +318,13 @@ int import(int argc, char** argv)
                          file == "-" ? "standard input" : file.c_str(),
                          quotefile::systemErrorText().c_str());
             return FAILED;
+        }
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            bytes.erase(0, 3); // a byte-order mark, which is no text
+        }
+        bytes = withoutEscapes(bytes, escapes);
+        if (decodeRot13) {
+            bytes = rot13(bytes);
         }
         std::vector<std::string> fortune;
         std::vector<std::string> lines = linesOf(bytes);
@@ -272,6 +358,10 @@ int import(int argc, char** argv)
                    REASON_TEXTS[reason];
             left += leftOut[reason];
         }
+    }
+    if (escapes > 0) {
+        why += "; " + std::to_string(escapes) +
+               (escapes == 1 ? " escape sequence removed" : " escape sequences removed");
     }
     const auto summary = [&] {
         std::fprintf(stderr, "qotd-import: %zu %s kept, %d left out%s\n", kept.size(),
