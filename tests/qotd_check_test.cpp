@@ -244,8 +244,16 @@ const Fixture FIXTURES[] = {
      "quotes.lst:2:2: error: the control character U+0085 " + std::string(SHOWN) +
          "\nquotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
-    {"UTF-8, Windows-1252 and a tab", "2\ncaf\xC3\xA9\tau lait\nEl\xE8ve\n\x93Quoted\x94\nA\n",
+    {"UTF-8 and Windows-1252", "2\ncaf\xC3\xA9 au lait\nEl\xE8ve\n\x93Quoted\x94\nA\n",
      "quotes.lst: count 2, 2 entries: no errors, no warnings\n", 0},
+    {"tabs", "2\ncaf\xC3\xA9\tau\tlait\nEl\xE8ve\n\tIndented\nA\n",
+     "quotes.lst:2:6: warning: a tab: the window sets what follows it further right, and the "
+     "terminal counts it as no column when it centres the line; a space would do (2 times on "
+     "this line)\n"
+     "quotes.lst:4:1: warning: a tab: the window sets what follows it further right, and the "
+     "terminal counts it as no column when it centres the line; a space would do\n"
+     "quotes.lst: count 2, 2 entries: no errors, 2 warnings\n",
+     0},
     {"\"#\" at both ends of a line", "1\n #Saying# \n#\n",
      "quotes.lst:2:2: warning: the line starts with \"#\", which puts an empty line before it in "
      "the box\n"

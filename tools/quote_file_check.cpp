@@ -271,15 +271,18 @@ class Checker {
         anySplit_ = true;
     }
 
-    // The characters a box cannot show as written: each kind once a line, at its first.
+    // The characters a box cannot show as written, and tabs, which it shows off centre: each
+    // kind once a line, at its first.
     void checkCharacters(const std::vector<Read>& parts)
     {
         struct Kind {
             int column = 0;
             int times = 0;
             std::string message;
+            bool error = true;
         };
-        Kind nul, cr, control, unassigned;
+        Kind nul, cr, control, unassigned, tab;
+        tab.error = false;
         const auto note = [](Kind& kind, int column, const std::string& message) {
             if (kind.times++ == 0) {
                 kind.column = column;
@@ -296,6 +299,13 @@ class Checker {
                 if (text[at] == '\0') {
                     note(nul, column, "a NUL byte: the box shows this line only up to it");
                     break;
+                }
+                if (text[at] == '\t') {
+                    note(tab, column,
+                         "a tab: the window sets what follows it further right, and the terminal "
+                         "counts it as no column when it centres the line; a space would do");
+                    at++;
+                    continue;
                 }
                 if (text[at] == '\r') {
                     note(cr, column,
@@ -322,12 +332,12 @@ class Checker {
                 at += static_cast<std::size_t>(character.length);
             }
         }
-        for (const Kind* kind : {&nul, &cr, &control, &unassigned}) {
+        for (const Kind* kind : {&nul, &cr, &control, &unassigned, &tab}) {
             if (kind->times > 0) {
                 const std::string times =
                     kind->times > 1 ? " (" + std::to_string(kind->times) + " times on this line)"
                                     : "";
-                add(line_, kind->column, true, kind->message + times, parts.front().index);
+                add(line_, kind->column, kind->error, kind->message + times, parts.front().index);
             }
         }
     }
