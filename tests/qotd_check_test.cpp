@@ -70,6 +70,17 @@ struct Fixture {
 const std::string LONGEST = std::string(253, 'a'); // the longest line read whole
 const char SHOWN[] = "is shown as \"\xEF\xBF\xBD\"";
 
+// Entries whose sayings are sentences and whose authors are names, for the slips.
+const std::string SLIP_ENTRIES[] = {
+    "The only thing I know is that I know nothing.\nSocrates\n",
+    "No man ever steps in the same river twice.\nHeraclitus\n",
+    "Waste no more time arguing what a good man should be.\nMarcus Aurelius\n",
+    "It does not matter how slowly you go as long as you do not stop.\nConfucius\n",
+    "Well done is better than well said.\nBenjamin Franklin\n",
+    "An investment in knowledge pays the best interest.\nBenjamin Franklin\n",
+    "Nature does nothing in vain, as the philosopher said.\nAristotle\n",
+};
+
 const Fixture FIXTURES[] = {
     {"the sample", SAMPLE, "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
     {"the sample with CR LF line ends",
@@ -104,7 +115,12 @@ const Fixture FIXTURES[] = {
      "author line: qotd shows \"IO Error reading quotee!\" for pick 44 instead of a quotation, " +
          onStarts(startsBeyond(43, 44)) +
          "\n"
-         "quotes.lst: count 44, 43 entries: 1 error, no warnings\n",
+         // Line 3, "Know thyself.", could be either; "Inscription at Delphi" is a name.
+         "quotes.lst:4: error: this line reads as an author where entry 2's saying should be: "
+         "from here on each saying is shown as an author and each author as a saying. Just "
+         "before it, a quotation may be split over two lines (join them, with # where it should "
+         "break), or an author is missing (add it)\n"
+         "quotes.lst: count 44, 43 entries: 2 errors, no warnings\n",
      1},
     {"the sample with a Ctrl-Z for the line feed after Socrates",
      sampleWith("Socrates\n", "Socrates\x1A"),
@@ -264,10 +280,43 @@ const Fixture FIXTURES[] = {
      "quotes.lst: count 1, 1 entry: no errors, 3 warnings\n",
      0},
     {"a blank line between entries", "2\nSaying 1\nQuotee 1\n\nSaying 2\nQuotee 2\n",
-     "quotes.lst:4: warning: entry 2's saying is empty: a blank line between entries moves every "
-     "line after it on by one\n"
+     "quotes.lst:4: error: an empty line where entry 2's saying should be: every line after it is "
+     "read one place on, so each saying after it is shown as an author and each author as a "
+     "saying; remove the empty line\n"
      "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"
-     "quotes.lst: count 2, 2 entries: no errors, 2 warnings\n",
+     "quotes.lst: count 2, 2 entries: 1 error, 1 warning\n",
+     1},
+    // Slips that move every line after them one place on, found where they begin: the second
+    // part of a split quotation, a sentence, where entry 2's author should be; and with
+    // entry 2's author missing, entry 3's saying there.
+    {"a quotation split over two lines",
+     "7\n" + SLIP_ENTRIES[0] +
+         "No man ever steps in the same river twice, for it is not the same river\n"
+         "and he is not the same man.\nHeraclitus\n" +
+         SLIP_ENTRIES[2] + SLIP_ENTRIES[3] + SLIP_ENTRIES[4] + SLIP_ENTRIES[5] + SLIP_ENTRIES[6],
+     "quotes.lst:5: error: this line reads as a saying where entry 2's author should be: from "
+     "here on each saying is shown as an author and each author as a saying. Just before it, a "
+     "quotation may be split over two lines (join them, with # where it should break), or an "
+     "author is missing (add it)\n"
+     "quotes.lst:16: warning: this saying has no author line after it, so qotd never reads it\n"
+     "quotes.lst: count 7, 7 entries: 1 error, 1 warning\n",
+     1},
+    {"a missing author",
+     "6\n" + SLIP_ENTRIES[0] + "No man ever steps in the same river twice.\n" + SLIP_ENTRIES[2] +
+         SLIP_ENTRIES[3] + SLIP_ENTRIES[4] + SLIP_ENTRIES[5] + SLIP_ENTRIES[6],
+     "quotes.lst:5: error: this line reads as a saying where entry 2's author should be: from "
+     "here on each saying is shown as an author and each author as a saying. Just before it, a "
+     "quotation may be split over two lines (join them, with # where it should break), or an "
+     "author is missing (add it)\n"
+     "quotes.lst:14: warning: this saying has no author line after it, so qotd never reads it\n"
+     "quotes.lst: count 6, 6 entries: 1 error, 1 warning\n",
+     1},
+    {"proverbs without authors",
+     "4\nAbelujon ne incitu\n\nAfabla vorto pli atingas\n\n"
+     "Akvo kura\n\nAkvo silenta\n\n",
+     "quotes.lst:3: warning: entry 1 has no author: its author line is empty, as are those of 3 "
+     "more entries\n"
+     "quotes.lst: count 4, 4 entries: no errors, 1 warning\n",
      0},
     {"entries without authors", "3\nSaying 1\n\nSaying 2\nQuotee 2\nSaying 3\n \n",
      "quotes.lst:3: warning: entry 1 has no author: its author line is empty, as are those of 1 "

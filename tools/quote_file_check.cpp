@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace quotefile {
@@ -24,6 +25,9 @@ constexpr char CTRL_Z = '\x1A';
 constexpr char SHOWN_AS_REPLACEMENT[] = "is shown as \"\xEF\xBF\xBD\"";
 constexpr char READING_QUOTE[] = "\"IO Error reading quote!\"";
 constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
+// How many more lines must fit the roles one place on than their own before the lines are
+// taken to pair the wrong way round.
+constexpr int MIN_PAIRING_EVIDENCE = 4;
 
 // One read from the file: one line, or one part of a line longer than a read takes.
 struct Read {
@@ -131,6 +135,54 @@ CountLine readCountLine(const std::string& line)
     return count;
 }
 
+// What a line of an entry looks like on its own: a saying (a sentence, or a long line) or an
+// author (a few words, no sentence's end), or either.
+enum class Role { SAYING, AUTHOR, EITHER };
+
+Role lineRole(const std::string& line)
+{
+    std::string text = line.substr(0, line.find_last_not_of(" \t") + 1);
+    // Closing quotation marks and brackets come after a sentence's end.
+    for (const char* mark :
+         {"\"", "'", ")", "]", "\xE2\x80\x9D", "\xE2\x80\x99", "\xC2\xBB", "\x94"}) {
+        const std::string closing = mark;
+        while (text.size() > closing.size() &&
+               text.compare(text.size() - closing.size(), closing.size(), closing) == 0) {
+            text.erase(text.size() - closing.size());
+        }
+    }
+    if (text.empty()) {
+        return Role::EITHER;
+    }
+    const long words = std::count(text.begin(), text.end(), ' ') + 1;
+    const long characters = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80; // not a UTF-8 continuation
+    });
+    const auto endsWith = [&](const char* mark) {
+        const std::size_t size = std::strlen(mark);
+        return text.size() >= size && text.compare(text.size() - size, size, mark) == 0;
+    };
+    bool sentenceEnd = false;
+    for (const char* mark :
+         {".", "!", "?", "\xE2\x80\xA6", "\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F"}) {
+        sentenceEnd = sentenceEnd || endsWith(mark);
+    }
+    bool clauseEnd = false;
+    for (const char* mark :
+         {",", ";", ":", "\xEF\xBC\x8C", "\xEF\xBC\x9B", "\xEF\xBC\x9A", "\xE3\x80\x81"}) {
+        clauseEnd = clauseEnd || endsWith(mark);
+    }
+    // A sentence of a few words at least, or of a script written without spaces; an author
+    // such as "Martin Luther King, Jr." has few words.
+    if ((sentenceEnd && (words >= 4 || words == 1)) || clauseEnd || characters > 80) {
+        return Role::SAYING;
+    }
+    if (!sentenceEnd && words <= 5 && characters <= 40) {
+        return Role::AUTHOR;
+    }
+    return Role::EITHER;
+}
+
 class Checker {
   public:
     explicit Checker(const std::string& bytes) : bytes_(bytes) {}
@@ -149,6 +201,7 @@ class Checker {
             countEntries();
             reportCount();
             reportEntries();
+            reportPairing();
             reportCtrlZ();
         }
         reportNoAuthors();
@@ -223,13 +276,16 @@ class Checker {
         const std::string text = shownPart(read.text);
         const std::size_t first = text.find_first_not_of(" \t");
         if (first == std::string::npos && read.index % 2 == 1) {
-            add(line_, 0, false,
-                "entry " + std::to_string((read.index + 1) / 2) +
-                    "'s saying is empty: a blank line between entries moves every line after it "
-                    "on by one",
+            add(line_, 0, true,
+                "an empty line where entry " + std::to_string((read.index + 1) / 2) +
+                    "'s saying should be: every line after it is read one place on, so each "
+                    "saying after it is shown as an author and each author as a saying; remove "
+                    "the empty line",
                 read.index);
+            blankSaying_ = true;
             return;
         }
+        lineRoles_.push_back({read.index, line_, lineRole(text)});
         if (first == std::string::npos) {
             noAuthor_.push_back({line_, read.index});
             return;
@@ -458,6 +514,59 @@ class Checker {
         }
     }
 
+    // Lines that pair the wrong way round from some line on: a quotation split over two lines,
+    // or a saying without its author, moves every line after it one place on, so that sayings
+    // stand where authors do. The line where that begins is the one from which on the lines
+    // look like the other role far more often than their own; the error points at it.
+    void reportPairing()
+    {
+        if (blankSaying_ || anySplit_) {
+            return; // each of those is reported as the cause already
+        }
+        // How much better the lines from each one on fit the roles one place on, over all of
+        // them and over those where sayings and where authors should stand: both must fit,
+        // since in a file of anonymous proverbs every saying is short.
+        int best = 0;
+        std::size_t bestAt = 0;
+        int bestClassified = 0;
+        int bestGains[2] = {};
+        int gains[2] = {}; // at authors' places, at sayings'
+        int classified = 0;
+        for (std::size_t at = lineRoles_.size(); at-- > 0;) {
+            const LineRole& line = lineRoles_[at];
+            if (line.role == Role::EITHER || line.index > linesThatMatter_) {
+                continue;
+            }
+            const int place = line.index % 2; // 1 where a saying should stand
+            const Role own = place == 1 ? Role::SAYING : Role::AUTHOR;
+            gains[place] += line.role == own ? -1 : 1;
+            classified++;
+            if (gains[0] + gains[1] > best) {
+                best = gains[0] + gains[1];
+                bestAt = at;
+                bestClassified = classified;
+                bestGains[0] = gains[0];
+                bestGains[1] = gains[1];
+            }
+        }
+        // Enough lines, and nearly all of them, to be sure: at least three quarters of the
+        // lines classified fit the roles one place on, at both kinds of place.
+        if (best < MIN_PAIRING_EVIDENCE || 8 * best < 4 * bestClassified ||
+            bestGains[0] < MIN_PAIRING_EVIDENCE / 2 || bestGains[1] < MIN_PAIRING_EVIDENCE / 2) {
+            return;
+        }
+        const LineRole& from = lineRoles_[bestAt];
+        const std::string entry = std::to_string((from.index + 1) / 2);
+        const bool authorsPlace = from.index % 2 == 0;
+        add(from.line, 0, true,
+            std::string("this line reads as ") + (authorsPlace ? "a saying" : "an author") +
+                " where entry " + entry + "'s " + (authorsPlace ? "author" : "saying") +
+                " should be: from here on each saying is shown as an author and each author as "
+                "a saying. Just before it, a quotation may be split over two lines (join them, "
+                "with # where it should break), or an author is missing (add it)",
+            from.index);
+    }
+
     // The starts (seeds) whose pick lies beyond the entries read.
     int failingStarts() const
     {
@@ -500,6 +609,13 @@ class Checker {
     Report report_;
     std::vector<Finding> findings_;
     std::vector<std::pair<int, int>> noAuthor_; // the lines and reads of empty author lines
+    struct LineRole {
+        int index; // the read
+        int line;  // of the file
+        Role role;
+    };
+    std::vector<LineRole> lineRoles_; // of the entries' lines that are not blank, read whole
+    bool blankSaying_ = false;
     CountLine countLine_;
     int reads_ = 0;            // lines read, the count line among them
     int line_ = 1;             // the line of the file being read
