@@ -311,6 +311,12 @@ const Fixture FIXTURES[] = {
      "quotes.lst:14: warning: this saying has no author line after it, so qotd never reads it\n"
      "quotes.lst: count 6, 6 entries: 1 error, 1 warning\n",
      1},
+    {"more entries than a count can name", quoteFile(32767, 32769),
+     "quotes.lst:1: error: the count is 32767 but the file holds 32769 entries: entries 32768 "
+     "and 32769 are never shown; a count names 32767 entries at most, so make the first line "
+     "32767 and move the 2 entries after entry 32767 to a file of their own\n"
+     "quotes.lst: count 32767, 32769 entries: 1 error, no warnings\n",
+     1},
     {"proverbs without authors",
      "4\nAbelujon ne incitu\n\nAfabla vorto pli atingas\n\n"
      "Akvo kura\n\nAkvo silenta\n\n",

@@ -450,10 +450,20 @@ class Checker {
     std::string countAdvice() const
     {
         // A split line or a saying left without its author needs mending first.
-        const int held = std::min(report_.entriesHeld, LARGEST_COUNT);
-        return held >= 1 && !anySplit_ && !report_.sayingAfterEntries
-                   ? "; make the first line " + std::to_string(held)
-                   : "";
+        const int held = report_.entriesHeld;
+        if (held < 1 || anySplit_ || report_.sayingAfterEntries) {
+            return "";
+        }
+        if (held > LARGEST_COUNT) {
+            return "; a count names " + std::to_string(LARGEST_COUNT) +
+                   " entries at most, so make the first line " + std::to_string(LARGEST_COUNT) +
+                   " and move " +
+                   (held == LARGEST_COUNT + 1
+                        ? std::string("the entry")
+                        : "the " + grouped(held - LARGEST_COUNT) + " entries") +
+                   " after entry " + std::to_string(LARGEST_COUNT) + " to a file of their own";
+        }
+        return "; make the first line " + std::to_string(held);
     }
 
     void reportCount()
