@@ -152,6 +152,11 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          {},
          "1\n-- Who is there?#-- Nobody.\n\n",
          "1 entry kept, 0 left out"},
+        {"lines that end in CR alone",
+         "Old Mac.\r\t-- Someone\r%\rSecond.\r",
+         {},
+         "2\nOld Mac.\nSomeone\nSecond.\n\n",
+         "2 entries kept, 0 left out; the lines of fortunes end in CR alone, and were read so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +339,17 @@ TEST(QotdImport, WritesTheOutputFileWholeOrNotAtAll)
         EXPECT_EQ(files.at("quotes.lst").first, c.quotes);
         EXPECT_EQ(files.size(), 2U) << "a file was left behind";
     }
+}
+
+TEST(QotdImport, NamesAUtf16FileAndWritesNothing)
+{
+    TempFolder folder;
+    folder.write("fortunes", std::string("\xFF\xFEO\0n\0e\0.\0\n\0", 12));
+    const ProcessResult run = runImport(folder, {"fortunes"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qotd-import: fortunes is in UTF-16, which qotd cannot read: convert it to "
+                       "UTF-8 first (iconv -f UTF-16 -t UTF-8)\n");
+    EXPECT_EQ(run.exitCode, 2);
 }
 
 TEST(QotdImport, ChecksTheSayingAndTheAuthorEachAsQotdShowsIt)

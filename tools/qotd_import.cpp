@@ -311,6 +311,7 @@ int import(int argc, char** argv)
     std::vector<Entry> kept;
     int leftOut[REASONS] = {};
     int escapes = 0;
+    std::vector<std::string> crLineEnds; // the files whose lines end in CR alone
     for (const std::string& file : files) {
         std::string bytes;
         if (!quotefile::readInput(file, bytes)) {
@@ -319,8 +320,20 @@ int import(int argc, char** argv)
                          quotefile::systemErrorText().c_str());
             return FAILED;
         }
+        const char* name = file == "-" ? "standard input" : file.c_str();
+        if (quotefile::isUtf16(bytes)) {
+            std::fprintf(stderr,
+                         "qotd-import: %s is in UTF-16, which qotd cannot read: convert it to "
+                         "UTF-8 first (iconv -f UTF-16 -t UTF-8)\n",
+                         name);
+            return FAILED;
+        }
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             bytes.erase(0, 3); // a byte-order mark, which is no text
+        }
+        if (bytes.find('\n') == std::string::npos && bytes.find('\r') != std::string::npos) {
+            std::replace(bytes.begin(), bytes.end(), '\r', '\n'); // an old Mac's line ends
+            crLineEnds.push_back(name);
         }
         bytes = withoutEscapes(bytes, escapes);
         if (decodeRot13) {
@@ -358,6 +371,9 @@ int import(int argc, char** argv)
                    REASON_TEXTS[reason];
             left += leftOut[reason];
         }
+    }
+    for (const std::string& file : crLineEnds) {
+        why += "; the lines of " + file + " end in CR alone, and were read so";
     }
     if (escapes > 0) {
         why += "; " + std::to_string(escapes) +

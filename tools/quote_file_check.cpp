@@ -84,18 +84,6 @@ std::string shownPart(const std::string& text)
     return shown;
 }
 
-// Whether the first line holds UTF-16: a byte-order mark of either order, or a NUL byte
-// beside the first character, as every character below U+0100 has.
-bool isUtf16(const std::string& first)
-{
-    if (first.size() < 2) {
-        return false;
-    }
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(first[at]); };
-    return (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) ||
-           ((byte(0) == 0) != (byte(1) == 0));
-}
-
 // The count line as qotd reads it: where its number is, and what follows it.
 struct CountLine {
     std::string number; // as written: the sign and the digits
@@ -639,6 +627,16 @@ class Checker {
 };
 
 } // namespace
+
+bool isUtf16(const std::string& bytes)
+{
+    if (bytes.size() < 2) {
+        return false;
+    }
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    return (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) ||
+           ((byte(0) == 0) != (byte(1) == 0));
+}
 
 std::string plural(long long n, const char* one, const char* many)
 {

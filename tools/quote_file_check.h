@@ -34,6 +34,10 @@ struct Report {
     int warnings() const;
 };
 
+/// Whether `bytes` (a file, or its first line) are UTF-16: a byte-order mark of either order,
+/// or a NUL byte beside the first character, as every character below U+0100 has.
+bool isUtf16(const std::string& bytes);
+
 /// "no entries", "1 entry", "2 entries".
 std::string plural(long long n, const char* one, const char* many);
 
