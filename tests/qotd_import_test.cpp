@@ -228,9 +228,48 @@ TEST(QotdImport, KeepsWhatACountCanName)
     folder.write("many", fortunes);
     const ProcessResult run = runImport(folder, {"many"});
     EXPECT_EQ(run.err, "qotd-import: 32767 entries kept, 1 left out: 1 beyond the 32767 that a "
-                       "count can name\n");
+                       "count can name, left out evenly across the input\n");
     EXPECT_EQ(run.out.rfind("32767\nFortune 1\n\nFortune 2\n\n", 0), 0u);
     EXPECT_EQ(run.out.substr(run.out.size() - 16), "\nFortune 32767\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(QotdImport, SpreadsWhatACountCanNameEvenlyOverTheFiles)
+{
+    // 40,000 fortunes in two files: of each run of 40,000 / 32,767 fortunes one place is kept,
+    // so that the first file keeps ceil(20,000 x 32,767 / 40,000) = 16,384, and the second the
+    // other 16,383.
+    TempFolder folder;
+    for (const char* file : {"first", "second"}) {
+        std::string fortunes;
+        for (int k = 1; k <= 20000; k++) {
+            fortunes += std::string(file) + " " + std::to_string(k) + "\n%\n";
+        }
+        folder.write(file, fortunes);
+    }
+    const ProcessResult run = runImport(folder, {"first", "second"});
+    EXPECT_EQ(run.err, "qotd-import: 32767 entries kept, 7233 left out: 7233 beyond the 32767 that "
+                       "a count can name, left out evenly across the input\n"
+                       "qotd-import: first: 16384 kept, 3616 left out\n"
+                       "qotd-import: second: 16383 kept, 3617 left out\n");
+    EXPECT_EQ(run.out.rfind("32767\nfirst 1\n\nfirst 2\n\n", 0), 0U);
+    EXPECT_NE(run.out.find("\nsecond 19999\n"), std::string::npos);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(QotdImport, ListsEveryEntryLeftOutWhenAskedTo)
+{
+    TempFolder folder;
+    folder.write("one", "Kept.\n%\nA # hash.\n%\n\n  A CR\rhere.\n%\n");
+    folder.write("two", "Kept too.\n%\n" + std::string(254, 'x') + "\n");
+    const ProcessResult run = runImport(folder, {"--verbose", "one", "two"});
+    EXPECT_EQ(run.err, "one:3: left out: holding \"#\"\n"
+                       "one:6: left out: holding a CR\n"
+                       "two:3: left out: longer than 253 bytes\n"
+                       "qotd-import: 2 entries kept, 3 left out: 1 longer than 253 bytes, 1 "
+                       "holding \"#\", 1 holding a CR\n"
+                       "qotd-import: one: 1 kept, 2 left out\n"
+                       "qotd-import: two: 1 kept, 1 left out\n");
     EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -276,19 +315,18 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     EXPECT_EQ(missing.exitCode, 2);
 
     const ProcessResult unknown = runImport(folder, {"--all"});
-    EXPECT_EQ(
-        unknown.err,
-        "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n");
+    EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] "
+                           "[--rot13] [-v] [FILE...]\n");
     EXPECT_EQ(unknown.exitCode, 2);
     const ProcessResult noOutput = runImport(folder, {"one", "-o"});
     EXPECT_EQ(noOutput.err, "qotd-import: -o needs the name of a file\n"
-                            "Usage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n");
+                            "Usage: qotd-import [-o OUTPUT] [--rot13] [-v] [FILE...]\n");
     EXPECT_EQ(noOutput.exitCode, 2);
     for (const char* version : {"--version", "-V"}) {
         EXPECT_EQ(runImport(folder, {version}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
     }
     EXPECT_EQ(runImport(folder, {"-h"})
-                  .out.rfind("Usage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n", 0),
+                  .out.rfind("Usage: qotd-import [-o OUTPUT] [--rot13] [-v] [FILE...]\n", 0),
               0U);
 }
 

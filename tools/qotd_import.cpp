@@ -16,7 +16,7 @@ namespace {
 using quotefile::FAILED;
 constexpr int LARGEST_COUNT = 32767;
 
-const char USAGE[] = "Usage: qotd-import [-o OUTPUT] [--rot13] [FILE...]\n";
+const char USAGE[] = "Usage: qotd-import [-o OUTPUT] [--rot13] [-v] [FILE...]\n";
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
@@ -30,6 +30,7 @@ const char HELP[] =
     "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
     "                       one is written whole: a failure leaves it as it was\n"
     "  --rot13              decode fortunes stored in rot13, as off-colour ones are\n"
+    "  -v, --verbose        list every entry left out, as FILE:LINE: left out: why\n"
     "  -h, --help           print this help\n"
     "  -V, --version        print the version\n"
     "\n"
@@ -46,7 +47,7 @@ const char* const REASON_TEXTS[REASONS] = {
     "holding a Ctrl-Z",
     "holding a CR",
     "holding characters that a box shows as \"\xEF\xBF\xBD\"",
-    "beyond the 32767 that a count can name",
+    "beyond the 32767 that a count can name, left out evenly across the input",
 };
 
 // A fortune's lines, as the saying's and the author's.
@@ -274,12 +275,72 @@ Reason reasonToLeaveOut(const Entry& entry)
     return REASONS;
 }
 
+// An entry of the input, where it starts, and, when it is left out, why.
+struct Fortune {
+    Entry entry;
+    std::size_t file; // of the files named
+    int line;         // where its text starts in the file
+    Reason reason = REASONS;
+};
+
+// The fortunes of the file `file`, whose bytes are `bytes`: those that qotd can show whole into
+// `fortunes`, the others into `dropped`.
+void readFortunes(const std::string& bytes, std::size_t file, std::vector<Fortune>& fortunes,
+                  std::vector<Fortune>& dropped)
+{
+    std::vector<std::string> lines = linesOf(bytes);
+    lines.push_back("%"); // the last fortune ends with the file
+    std::vector<std::string> text;
+    int start = 0; // the line of the fortune's first line with text
+    for (std::size_t at = 0; at < lines.size(); at++) {
+        if (withoutTrailingBlanks(lines[at]) != "%") {
+            if (start == 0 && !withoutLeadingBlanks(lines[at]).empty()) {
+                start = static_cast<int>(at) + 1;
+            }
+            text.push_back(lines[at]);
+            continue;
+        }
+        Fortune fortune{{}, file, start};
+        if (entryOf(text, fortune.entry)) {
+            fortune.reason = reasonToLeaveOut(fortune.entry);
+            (fortune.reason == REASONS ? fortunes : dropped).push_back(fortune);
+        }
+        text.clear();
+        start = 0;
+    }
+}
+
+// At most `most` of `fortunes`, spread evenly over all of them, so that every file keeps its
+// share; the others go to `dropped`, as too many.
+std::vector<Fortune> spreadOver(const std::vector<Fortune>& fortunes, std::size_t most,
+                                std::vector<Fortune>& dropped)
+{
+    if (fortunes.size() <= most) {
+        return fortunes;
+    }
+    std::vector<Fortune> kept;
+    const std::size_t all = fortunes.size();
+    for (std::size_t k = 0; k < all; k++) {
+        // The k-th keeps a place when the share of places taken so far grows past a whole one.
+        const std::size_t before = (k * most + all - 1) / all;
+        const std::size_t after = ((k + 1) * most + all - 1) / all;
+        if (after > before) {
+            kept.push_back(fortunes[k]);
+        } else {
+            dropped.push_back(fortunes[k]);
+            dropped.back().reason = TOO_MANY;
+        }
+    }
+    return kept;
+}
+
 // Does what the command line asks; returns the exit status.
 int import(int argc, char** argv)
 {
     std::vector<std::string> files;
     std::string output; // the file to write, or empty for standard output
     bool decodeRot13 = false;
+    bool verbose = false;
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
@@ -295,6 +356,8 @@ int import(int argc, char** argv)
             output = argv[++k];
         } else if (!optionsEnded && arg == "--rot13") {
             decodeRot13 = true;
+        } else if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
+            verbose = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -308,19 +371,18 @@ int import(int argc, char** argv)
         files.push_back("-");
     }
 
-    std::vector<Entry> kept;
-    int leftOut[REASONS] = {};
+    std::vector<Fortune> fortunes; // every entry that qotd can show whole, in input order
+    std::vector<Fortune> dropped;  // and every other, with why
     int escapes = 0;
     std::vector<std::string> crLineEnds; // the files whose lines end in CR alone
-    for (const std::string& file : files) {
+    for (std::size_t file = 0; file < files.size(); file++) {
+        const char* name = files[file] == "-" ? "standard input" : files[file].c_str();
         std::string bytes;
-        if (!quotefile::readInput(file, bytes)) {
-            std::fprintf(stderr, "qotd-import: cannot read %s: %s\n",
-                         file == "-" ? "standard input" : file.c_str(),
+        if (!quotefile::readInput(files[file], bytes)) {
+            std::fprintf(stderr, "qotd-import: cannot read %s: %s\n", name,
                          quotefile::systemErrorText().c_str());
             return FAILED;
         }
-        const char* name = file == "-" ? "standard input" : file.c_str();
         if (quotefile::isUtf16(bytes)) {
             std::fprintf(stderr,
                          "qotd-import: %s is in UTF-16, which qotd cannot read: convert it to "
@@ -339,30 +401,14 @@ int import(int argc, char** argv)
         if (decodeRot13) {
             bytes = rot13(bytes);
         }
-        std::vector<std::string> fortune;
-        std::vector<std::string> lines = linesOf(bytes);
-        lines.push_back("%"); // the last fortune ends with the file
-        for (const std::string& line : lines) {
-            if (withoutTrailingBlanks(line) != "%") {
-                fortune.push_back(line);
-                continue;
-            }
-            Entry entry;
-            if (entryOf(fortune, entry)) {
-                Reason reason = reasonToLeaveOut(entry);
-                if (reason == REASONS && kept.size() == LARGEST_COUNT) {
-                    reason = TOO_MANY;
-                }
-                if (reason == REASONS) {
-                    kept.push_back(entry);
-                } else {
-                    leftOut[reason]++;
-                }
-            }
-            fortune.clear();
-        }
+        readFortunes(bytes, file, fortunes, dropped);
     }
+    const std::vector<Fortune> kept = spreadOver(fortunes, LARGEST_COUNT, dropped);
 
+    int leftOut[REASONS] = {};
+    for (const Fortune& fortune : dropped) {
+        leftOut[fortune.reason]++;
+    }
     int left = 0;
     std::string why;
     for (int reason = 0; reason < REASONS; reason++) {
@@ -380,16 +426,33 @@ int import(int argc, char** argv)
                (escapes == 1 ? " escape sequence removed" : " escape sequences removed");
     }
     const auto summary = [&] {
+        if (verbose) {
+            std::sort(dropped.begin(), dropped.end(), [](const Fortune& a, const Fortune& b) {
+                return a.file != b.file ? a.file < b.file : a.line < b.line;
+            });
+            for (const Fortune& fortune : dropped) {
+                std::fprintf(stderr, "%s:%d: left out: %s\n", files[fortune.file].c_str(),
+                             fortune.line, REASON_TEXTS[fortune.reason]);
+            }
+        }
         std::fprintf(stderr, "qotd-import: %zu %s kept, %d left out%s\n", kept.size(),
                      kept.size() == 1 ? "entry" : "entries", left, why.c_str());
+        for (std::size_t file = 0; files.size() > 1 && file < files.size(); file++) {
+            const auto from = [&](const std::vector<Fortune>& list) {
+                return std::count_if(list.begin(), list.end(),
+                                     [&](const Fortune& f) { return f.file == file; });
+            };
+            std::fprintf(stderr, "qotd-import: %s: %ld kept, %ld left out\n", files[file].c_str(),
+                         static_cast<long>(from(kept)), static_cast<long>(from(dropped)));
+        }
     };
     if (kept.empty()) {
         summary();
         return quotefile::finishOutput("qotd-import", 1); // nothing to write, nothing written
     }
     std::string quotes = std::to_string(kept.size()) + "\n";
-    for (const Entry& entry : kept) {
-        quotes += joined(entry.saying) + "\n" + joined(entry.author) + "\n";
+    for (const Fortune& fortune : kept) {
+        quotes += joined(fortune.entry.saying) + "\n" + joined(fortune.entry.author) + "\n";
     }
     // The summary only once the quote file is written.
     if (!output.empty()) {
