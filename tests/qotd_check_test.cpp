@@ -254,6 +254,14 @@ const Fixture FIXTURES[] = {
          " (2 times on this line)\n"
          "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
+    {"control characters of two kinds",
+     "1\nA\x07"
+     "B\x1B"
+     "C\x07\nQuotee\n",
+     "quotes.lst:2:2: error: the control characters U+0007 and U+001B are shown as "
+     "\"\xEF\xBF\xBD\" (3 times on this line)\n"
+     "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
+     1},
     {"a C1 control character in UTF-8",
      "1\nA\xC2\x85"
      "B\nC\n",

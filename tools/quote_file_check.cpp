@@ -327,6 +327,7 @@ class Checker {
         };
         Kind nul, cr, control, unassigned, tab;
         tab.error = false;
+        std::vector<std::string> controlCodes; // as U+0007, in the order they come
         const auto note = [](Kind& kind, int column, const std::string& message) {
             if (kind.times++ == 0) {
                 kind.column = column;
@@ -362,8 +363,11 @@ class Checker {
                     char code[16];
                     std::snprintf(code, sizeof code, "U+%04X",
                                   static_cast<unsigned>(character.read));
-                    note(control, column,
-                         std::string("the control character ") + code + " " + SHOWN_AS_REPLACEMENT);
+                    note(control, column, "");
+                    if (std::find(controlCodes.begin(), controlCodes.end(), code) ==
+                        controlCodes.end()) {
+                        controlCodes.push_back(code);
+                    }
                 } else if (character.replaced) {
                     char byte[8];
                     std::snprintf(byte, sizeof byte, "0x%02X",
@@ -375,6 +379,20 @@ class Checker {
                 }
                 at += static_cast<std::size_t>(character.length);
             }
+        }
+        // Every control character of the line by its code, each once.
+        if (controlCodes.size() == 1) {
+            control.message =
+                "the control character " + controlCodes[0] + " " + SHOWN_AS_REPLACEMENT;
+        } else if (!controlCodes.empty()) {
+            std::string codes;
+            for (std::size_t k = 0; k < controlCodes.size(); k++) {
+                codes += (k == 0                         ? ""
+                          : k + 1 == controlCodes.size() ? " and "
+                                                         : ", ") +
+                         controlCodes[k];
+            }
+            control.message = "the control characters " + codes + " are shown as \"\xEF\xBF\xBD\"";
         }
         for (const Kind* kind : {&nul, &cr, &control, &unassigned, &tab}) {
             if (kind->times > 0) {
