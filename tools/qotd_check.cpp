@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 namespace {
@@ -167,11 +166,5 @@ int check(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    quotefile::prepareOutput();
-    try {
-        return check(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fputs("qotd-check: out of memory\n", stderr);
-        return FAILED;
-    }
+    return quotefile::runTool("qotd-check", check, argc, argv);
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -476,11 +475,5 @@ int import(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    quotefile::prepareOutput();
-    try {
-        return import(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fputs("qotd-import: out of memory\n", stderr);
-        return FAILED;
-    }
+    return quotefile::runTool("qotd-import", import, argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace quotefile {
 
@@ -39,6 +40,17 @@ bool answeredCommonOption(const std::string& arg, const char* name, const char* 
         return true;
     }
     return false;
+}
+
+int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char** argv)
+{
+    prepareOutput();
+    try {
+        return work(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", name);
+        return FAILED;
+    }
 }
 
 int finishOutput(const char* name, int status)

@@ -20,6 +20,10 @@ bool answeredCommonOption(const std::string& arg, const char* name, const char* 
 /// Makes standard output and standard error take the tools' UTF-8 as it is written.
 void prepareOutput();
 
+/// Runs the tool `name`'s `work` on its command line with its output prepared, and returns its
+/// exit status: FAILED, saying so, when memory runs out.
+int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char** argv);
+
 /// The exit status of a tool `name` that would end with `status` once its standard output is
 /// written: 2, saying why on standard error, when it could not be.
 int finishOutput(const char* name, int status);
