@@ -273,6 +273,23 @@ TEST(QotdImport, ListsEveryEntryLeftOutWhenAskedTo)
     EXPECT_EQ(run.exitCode, 0);
 }
 
+TEST(QuoteFileTools, RunningOutOfMemoryIsAFailureThatSaysSo)
+{
+    if (SANITIZED) {
+        GTEST_SKIP() << "the sanitizers' runtime takes more address space than the limit leaves";
+    }
+    // An endless input, with the address space limited to 256 MiB.
+    TempFolder folder;
+    for (const char* tool : {QOTD_CHECK_PATH, QOTD_IMPORT_PATH}) {
+        const ProcessResult run = runIn(
+            folder, {"sh", "-c", std::string("ulimit -v 262144; exec '") + tool + "' /dev/zero"});
+        const std::string name = std::filesystem::path(tool).filename().string();
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_EQ(run.err, name + ": out of memory\n");
+        EXPECT_EQ(run.exitCode, 2) << name;
+    }
+}
+
 TEST(QotdImport, ReadsANamedPipeWithoutWaitingForAWriterThatIsNotThere)
 {
     // A named pipe no one writes to is an empty file; one with a writer is read as it comes.
