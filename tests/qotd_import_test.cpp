@@ -152,6 +152,26 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          {},
          "1\n-- Who is there?#-- Nobody.\n\n",
          "1 entry kept, 0 left out"},
+        {"ISO-8859-3",
+         "Lernado havas maldol\xE6"
+         "an radikon.\n%\n",
+         {"--from-code=ISO-8859-3"},
+         "1\nLernado havas maldol\xC4\x89"
+         "an radikon.\n\n",
+         "1 entry kept, 0 left out"},
+        {"KOI8-R",
+         "\xF7\xC5\xD2\xC1.\n%\n",
+         {"--from-code=KOI8-R"},
+         "1\n\xD0\x92\xD0\xB5\xD1\x80\xD0\xB0.\n\n",
+         "1 entry kept, 0 left out"},
+        {"neither UTF-8 nor given",
+         "Maldol\xE6"
+         "an.\n%\n",
+         {},
+         "1\nMaldol\xE6"
+         "an.\n\n",
+         "1 entry kept, 0 left out; fortunes is not UTF-8 and was read as Windows-1252 (give its "
+         "encoding with --from-code=ENCODING if it is another)"},
         {"lines that end in CR alone",
          "Old Mac.\r\t-- Someone\r%\rSecond.\r",
          {},
@@ -331,20 +351,34 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     EXPECT_EQ(missing.err, "qotd-import: cannot read missing: No such file or directory\n");
     EXPECT_EQ(missing.exitCode, 2);
 
+    folder.write("latin", "Caf\xE9"
+                          ".\n");
+    const ProcessResult bogus = runImport(folder, {"--from-code=BOGUS", "latin"});
+    EXPECT_EQ(bogus.err, "qotd-import: cannot read latin as BOGUS: iconv knows no encoding of that "
+                         "name\n");
+    EXPECT_EQ(bogus.exitCode, 2);
+    const ProcessResult notText = runImport(folder, {"--from-code=UTF-8", "latin"});
+    EXPECT_EQ(notText.err, "qotd-import: cannot read latin as UTF-8: byte 4 is not text in it\n");
+    EXPECT_EQ(notText.exitCode, 2);
+
     const ProcessResult unknown = runImport(folder, {"--all"});
     EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] "
-                           "[--rot13] [-v] [FILE...]\n");
+                           "[--from-code=ENCODING] [--rot13] [-v] [FILE...]\n");
     EXPECT_EQ(unknown.exitCode, 2);
     const ProcessResult noOutput = runImport(folder, {"one", "-o"});
-    EXPECT_EQ(noOutput.err, "qotd-import: -o needs the name of a file\n"
-                            "Usage: qotd-import [-o OUTPUT] [--rot13] [-v] [FILE...]\n");
+    EXPECT_EQ(noOutput.err,
+              "qotd-import: -o needs the name of a file\n"
+              "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [-v] [FILE...]\n");
     EXPECT_EQ(noOutput.exitCode, 2);
     for (const char* version : {"--version", "-V"}) {
         EXPECT_EQ(runImport(folder, {version}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
     }
-    EXPECT_EQ(runImport(folder, {"-h"})
-                  .out.rfind("Usage: qotd-import [-o OUTPUT] [--rot13] [-v] [FILE...]\n", 0),
-              0U);
+    EXPECT_EQ(
+        runImport(folder, {"-h"})
+            .out.rfind(
+                "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [-v] [FILE...]\n",
+                0),
+        0U);
 }
 
 // Many fortunes, of more bytes than a file-size limit of one 512-byte block.
@@ -416,7 +450,9 @@ TEST(QotdImport, ChecksTheSayingAndTheAuthorEachAsQotdShowsIt)
     const ProcessResult run = runImport(folder, {"fortunes"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "qotd-import: 0 entries kept, 1 left out: 1 holding characters that a box "
-                       "shows as \"\xEF\xBF\xBD\"\n");
+                       "shows as \"\xEF\xBF\xBD\"; fortunes is not UTF-8 and was read as "
+                       "Windows-1252 (give its encoding with --from-code=ENCODING if it is "
+                       "another)\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 

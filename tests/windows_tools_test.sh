@@ -71,4 +71,7 @@ run qotd-import fortunes -o own.lst
 same "-o replaces a file that is there once the new one is written" \
   "0 $(cat "$scratch/imported.lst")" "$(status) $(cat "$folder/own.lst")"
 same "and leaves nothing else beside it" "own.lst" "$(cd "$folder" && ls own.lst*)"
+printf '\xc2\xe5\xf0\xe0.\n' >"$folder/cyrillic"
+same "--from-code takes a code page on Windows" "$(printf '1\n\xd0\x92\xd0\xb5\xd1\x80\xd0\xb0.\n')" \
+  "$(run qotd-import --from-code=1251 cyrillic)"
 finish

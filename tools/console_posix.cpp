@@ -1,12 +1,14 @@
 // The tools' platform parts on POSIX systems: output bytes as written, the system's words for
-// a failure, and a file replaced whole.
+// a failure, a file replaced whole, and text converted to UTF-8 by iconv.
 #include "tool_io.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iconv.h>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace quotefile {
 
@@ -52,6 +54,41 @@ bool replaceFile(const std::string& path, const std::string& bytes)
     unlink(temporary.c_str());
     errno = reason;
     return false;
+}
+
+bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason)
+{
+    const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        reason = "iconv knows no encoding of that name";
+        return false;
+    }
+    std::string converted;
+    char buffer[64 * 1024];
+    char* in = bytes.data();
+    std::size_t inLeft = bytes.size();
+    bool done = false;
+    bool failed = false;
+    while (!done && !failed) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        // With the input used up, a last call with none writes what a stateful encoding holds.
+        const std::size_t result = inLeft > 0 ? iconv(converter, &in, &inLeft, &out, &outLeft)
+                                              : iconv(converter, nullptr, nullptr, &out, &outLeft);
+        converted.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (result == static_cast<std::size_t>(-1)) {
+            failed = errno != E2BIG; // a full buffer only needs emptying
+        } else {
+            done = inLeft == 0 && out == buffer;
+        }
+    }
+    iconv_close(converter);
+    if (failed) {
+        reason = "byte " + std::to_string(in - bytes.data() + 1) + " is not text in it";
+        return false;
+    }
+    bytes = std::move(converted);
+    return true;
 }
 
 } // namespace quotefile

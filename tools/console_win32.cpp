@@ -1,12 +1,13 @@
 // The tools' platform parts on Windows: output written as bytes, without the C library's LF to
-// CR LF, to a console told that they are UTF-8; the system's words for a failure; and a file
-// replaced whole.
+// CR LF, to a console told that they are UTF-8; the system's words for a failure; a file
+// replaced whole; and text converted to UTF-8 from a code page.
 #include "tool_io.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
+#include <utility>
 
 #include <windows.h>
 
@@ -67,6 +68,38 @@ bool replaceFile(const std::string& path, const std::string& bytes)
     DeleteFileA(temporary.c_str());
     SetLastError(reason);
     return false;
+}
+
+bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason)
+{
+    // Windows converts from its code pages, named by number ("1251", "CP1251", "windows-1251").
+    std::string number = encoding;
+    for (const char* prefix : {"windows-", "WINDOWS-", "CP", "cp"}) {
+        if (number.rfind(prefix, 0) == 0) {
+            number = number.substr(std::string(prefix).size());
+        }
+    }
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
+        number.size() > 5) {
+        reason = "Windows converts from code pages, given by their number";
+        return false;
+    }
+    const auto codePage = static_cast<UINT>(std::stoul(number));
+    const int size = static_cast<int>(bytes.size());
+    const int wide =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (wide == 0 && size > 0) {
+        reason = systemErrorText();
+        return false;
+    }
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, text.data(), wide);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, converted.data(), length, nullptr, nullptr);
+    bytes = std::move(converted);
+    return true;
 }
 
 } // namespace quotefile

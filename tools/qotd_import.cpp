@@ -15,7 +15,8 @@ namespace {
 using quotefile::FAILED;
 constexpr int LARGEST_COUNT = 32767;
 
-const char USAGE[] = "Usage: qotd-import [-o OUTPUT] [--rot13] [-v] [FILE...]\n";
+const char USAGE[] =
+    "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [-v] [FILE...]\n";
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
@@ -28,6 +29,8 @@ const char HELP[] =
     "\n"
     "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
     "                       one is written whole: a failure leaves it as it was\n"
+    "  --from-code=ENCODING read the files as text in ENCODING (KOI8-R, ISO-8859-3, ...;\n"
+    "                       on Windows a code page number), not as UTF-8 or Windows-1252\n"
     "  --rot13              decode fortunes stored in rot13, as off-colour ones are\n"
     "  -v, --verbose        list every entry left out, as FILE:LINE: left out: why\n"
     "  -h, --help           print this help\n"
@@ -92,6 +95,23 @@ std::string withoutEscapes(const std::string& bytes, int& removed)
         }
     }
     return text;
+}
+
+// Whether every byte of `bytes` outside ASCII is part of well-formed UTF-8.
+bool isUtf8(const std::string& bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (bytes[at] == '\0' || static_cast<unsigned char>(bytes[at]) < 0x80) {
+            at++;
+            continue;
+        }
+        const platform::ShownCharacter character = platform::shownCharacter(bytes.c_str() + at);
+        if (!character.utf8) {
+            return false;
+        }
+        at += static_cast<std::size_t>(character.length);
+    }
+    return true;
 }
 
 // `text` with each Latin letter turned 13 places on, as off-colour fortunes are stored.
@@ -340,6 +360,7 @@ int import(int argc, char** argv)
     std::string output; // the file to write, or empty for standard output
     bool decodeRot13 = false;
     bool verbose = false;
+    std::string encoding; // of the files, when given
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
@@ -353,6 +374,8 @@ int import(int argc, char** argv)
                 return FAILED;
             }
             output = argv[++k];
+        } else if (!optionsEnded && arg.rfind("--from-code=", 0) == 0 && arg.size() > 12) {
+            encoding = arg.substr(12);
         } else if (!optionsEnded && arg == "--rot13") {
             decodeRot13 = true;
         } else if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
@@ -374,12 +397,19 @@ int import(int argc, char** argv)
     std::vector<Fortune> dropped;  // and every other, with why
     int escapes = 0;
     std::vector<std::string> crLineEnds; // the files whose lines end in CR alone
+    std::vector<std::string> notUtf8;    // and those read as Windows-1252
     for (std::size_t file = 0; file < files.size(); file++) {
         const char* name = files[file] == "-" ? "standard input" : files[file].c_str();
         std::string bytes;
         if (!quotefile::readInput(files[file], bytes)) {
             std::fprintf(stderr, "qotd-import: cannot read %s: %s\n", name,
                          quotefile::systemErrorText().c_str());
+            return FAILED;
+        }
+        std::string reason;
+        if (!encoding.empty() && !quotefile::toUtf8(encoding, bytes, reason)) {
+            std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", name, encoding.c_str(),
+                         reason.c_str());
             return FAILED;
         }
         if (quotefile::isUtf16(bytes)) {
@@ -397,6 +427,9 @@ int import(int argc, char** argv)
             crLineEnds.push_back(name);
         }
         bytes = withoutEscapes(bytes, escapes);
+        if (encoding.empty() && !isUtf8(bytes)) {
+            notUtf8.push_back(name);
+        }
         if (decodeRot13) {
             bytes = rot13(bytes);
         }
@@ -419,6 +452,11 @@ int import(int argc, char** argv)
     }
     for (const std::string& file : crLineEnds) {
         why += "; the lines of " + file + " end in CR alone, and were read so";
+    }
+    for (const std::string& file : notUtf8) {
+        why += "; " + file +
+               " is not UTF-8 and was read as Windows-1252 (give its encoding with "
+               "--from-code=ENCODING if it is another)";
     }
     if (escapes > 0) {
         why += "; " + std::to_string(escapes) +

@@ -33,6 +33,11 @@ int finishOutput(const char* name, int status);
 /// saying why, when it could not be written.
 bool replaceFile(const std::string& path, const std::string& bytes);
 
+/// Converts `bytes` from `encoding` (a name iconv knows on POSIX systems, a code page number on
+/// Windows) to UTF-8. False, with `reason` saying why, when the encoding is not known or the
+/// bytes are not text in it.
+bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason);
+
 /// What the system says of the failure just seen, as "No such file or directory".
 std::string systemErrorText();
 
