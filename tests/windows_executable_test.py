@@ -40,6 +40,7 @@ namespaces = {
     "compatibility": "urn:schemas-microsoft-com:compatibility.v1",
     "settings2005": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
     "settings2016": "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+    "settings2019": "http://schemas.microsoft.com/SMI/2019/WindowsSettings",
 }
 controls = manifest.find(
     "asm1:dependency/asm1:dependentAssembly/asm1:assemblyIdentity", namespaces)
@@ -51,9 +52,11 @@ settings = {
     "dpiAwareness": manifest.findtext(".//settings2016:dpiAwareness", namespaces=namespaces),
     "dpiAware": manifest.findtext(".//settings2005:dpiAware", namespaces=namespaces),
     "longPathAware": manifest.findtext(".//settings2016:longPathAware", namespaces=namespaces),
+    "activeCodePage": manifest.findtext(".//settings2019:activeCodePage", namespaces=namespaces),
 }
-check(settings == {"dpiAwareness": "PerMonitorV2", "dpiAware": "true/pm", "longPathAware": "true"},
-      f"per-monitor DPI aware, with the older fallback, and long-path aware: {settings}")
+check(settings == {"dpiAwareness": "PerMonitorV2", "dpiAware": "true/pm", "longPathAware": "true",
+                   "activeCodePage": "UTF-8"},
+      f"per-monitor DPI aware, with the older fallback, long-path aware, and UTF-8: {settings}")
 systems = {element.get("Id") for element in
            manifest.findall(".//compatibility:supportedOS", namespaces)}
 check(systems == {

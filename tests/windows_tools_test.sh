@@ -6,6 +6,7 @@ source "$(dirname "$0")/shell_helpers.sh"
 unpack_zip "$(realpath "$1")"
 wine=$2
 folder=$scratch/folder
+export LANG=C.UTF-8 # file names pass between Linux and Wine as UTF-8
 mkdir "$folder"
 
 # run TOOL ARGS...: runs the tool in the scratch folder; its standard error goes to err.txt
@@ -74,4 +75,12 @@ same "and leaves nothing else beside it" "own.lst" "$(cd "$folder" && ls own.lst
 printf '\xc2\xe5\xf0\xe0.\n' >"$folder/cyrillic"
 same "--from-code takes a code page on Windows" "$(printf '1\n\xd0\x92\xd0\xb5\xd1\x80\xd0\xb0.\n')" \
   "$(run qotd-import --from-code=1251 cyrillic)"
+# File names outside any ANSI code page: the tools' manifests make UTF-8 theirs.
+printf '1\nSaying\nMe\n' >"$folder/日本.lst"
+same "a Japanese file name is read, and named as it is" \
+  "日本.lst: count 1, 1 entry: no errors, no warnings" "$(run qotd-check 日本.lst)"
+printf 'A fortune.\n%%\n' >"$folder/絵文字😀.txt"
+run qotd-import 絵文字😀.txt -o 出力.lst
+same "an emoji file name is read, and a Japanese one written" "$(printf '1\nA fortune.\n')" \
+  "$(cat "$folder/出力.lst")"
 finish
