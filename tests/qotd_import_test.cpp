@@ -152,6 +152,23 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          {},
          "1\n-- Who is there?#-- Nobody.\n\n",
          "1 entry kept, 0 left out"},
+        {"a name set apart by its indent",
+         "Wyjawi\xC4\x87 mu prawd\xC4\x99.\n\t\tTerry Pratchett\n%\n",
+         {},
+         "1\nWyjawi\xC4\x87 mu prawd\xC4\x99.\nTerry Pratchett\n",
+         "1 entry kept, 0 left out"},
+        {"a name after a tilde",
+         "Less is more.\n   ~ Mies van der Rohe\n%\n",
+         {},
+         "1\nLess is more.\nMies van der Rohe\n",
+         "1 entry kept, 0 left out"},
+        {"an indented answer, a drawing and capitals, which are no names",
+         "MIPS:\n\tMeaningless Indicator of Processor Speed\n%\n~~~~ (@) ~~~~\n\t\t~~~~~~\n%\n"
+         "SE-IL-ROCK-N-ROLL\n\t\tAMEN\n%\n",
+         {},
+         "3\nMIPS:#Meaningless Indicator of Processor Speed\n\n~~~~ (@) ~~~~#~~~~~~\n\n"
+         "SE-IL-ROCK-N-ROLL#AMEN\n\n",
+         "3 entries kept, 0 left out"},
         {"ISO-8859-3",
          "Lernado havas maldol\xE6"
          "an radikon.\n%\n",

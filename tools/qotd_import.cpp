@@ -6,6 +6,7 @@
 #include "display_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -166,12 +167,23 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// Whether `c` starts a letter: an ASCII one, or a character of another script.
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
 // Whether `line` starts, after blanks, with a dash that marks an attribution or a line of
-// dialogue: "--" (or more) or an em dash.
+// dialogue: "--" (or more), an em dash, or a tilde.
 bool startsWithDash(const std::string& line)
 {
     const std::string text = withoutLeadingBlanks(line);
-    return text.compare(0, 2, "--") == 0 || text.compare(0, 3, "\xE2\x80\x94") == 0;
+    // A tilde only before a name, as "~ Name" or "~Name"; "~~~" and "~-" are drawing.
+    const std::size_t name = text.find_first_not_of(' ', 1);
+    const bool tildeName =
+        text.size() > 1 && text[0] == '~' && name != std::string::npos && isLetter(text[name]);
+    return text.compare(0, 2, "--") == 0 || text.compare(0, 3, "\xE2\x80\x94") == 0 || tildeName;
 }
 
 // The author that an attribution line names ("-- Mark Twain", "--- Aldous Huxley --" or
@@ -179,11 +191,77 @@ bool startsWithDash(const std::string& line)
 std::string attribution(const std::string& line)
 {
     std::string text = withoutLeadingBlanks(line);
-    const std::size_t dashes =
-        text.compare(0, 3, "\xE2\x80\x94") == 0 ? 3 : text.find_first_not_of('-');
+    const std::size_t dashes = text.compare(0, 3, "\xE2\x80\x94") == 0 ? 3
+                               : text[0] == '~'                        ? 1
+                                                : text.find_first_not_of('-');
     text = withoutLeadingBlanks(text.substr(std::min(dashes, text.size())));
     const std::size_t last = text.find_last_not_of("- \t");
     return last == std::string::npos ? "" : text.substr(0, last + 1);
+}
+
+// How much of `text`, blanks aside, is letters: 0 to 1.
+double lettersIn(const std::string& text)
+{
+    const auto blanks =
+        std::count_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+    const auto letters = std::count_if(text.begin(), text.end(), isLetter);
+    const auto others = static_cast<long>(text.size()) - blanks;
+    return others == 0 ? 0 : static_cast<double>(letters) / static_cast<double>(others);
+}
+
+// How far `line` is indented, a tab to the next multiple of 8 columns.
+std::size_t indentOf(const std::string& line)
+{
+    std::size_t columns = 0;
+    for (const char c : line) {
+        if (c == ' ') {
+            columns++;
+        } else if (c == '\t') {
+            columns = columns / 8 * 8 + 8;
+        } else {
+            break;
+        }
+    }
+    return columns;
+}
+
+// Whether the last of the entry's `lines` (from `first` on, without blank lines at the end)
+// is a name set apart, as some collections sign their entries instead of with a dash: indented
+// by 8 columns or more, further than any other line, a few words that start with a capital
+// and end without a sentence's end, after at least one line of text.
+bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
+{
+    if (lines.size() < first + 2) {
+        return false;
+    }
+    const std::string& last = lines.back();
+    const std::size_t indent = indentOf(last);
+    for (std::size_t at = first; at + 1 < lines.size(); at++) {
+        if (indentOf(lines[at]) >= indent) {
+            return false;
+        }
+    }
+    const std::string name = withoutLeadingBlanks(last);
+    const auto words = std::count(name.begin(), name.end(), ' ') + 1;
+    const char end = name.back();
+    const bool capital = (name[0] >= 'A' && name[0] <= 'Z') ||
+                         static_cast<unsigned char>(name[0]) >= 0x80; // a letter of another script
+    // Text, not a drawing: the name and the lines above it mostly letters.
+    std::string above;
+    for (std::size_t at = first; at + 1 < lines.size(); at++) {
+        above += lines[at];
+    }
+    // Not the answer to a line that asks for one ("MIPS:", "...he said:"), nor the end of a
+    // quotation or a bracket, nor a word in capitals.
+    const std::string before = withoutTrailingBlanks(lines[lines.size() - 2]);
+    const bool ends = std::isalnum(static_cast<unsigned char>(end)) || end == ')' ||
+                      static_cast<unsigned char>(end) >= 0x80;
+    const bool lowercase = std::any_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    return indent >= 8 && words <= 5 && name.size() >= 2 && name.size() <= 40 && capital && ends &&
+           lowercase && (before.empty() || before.back() != ':') && lettersIn(name) >= 0.75 &&
+           lettersIn(above) >= 0.6;
 }
 
 // A line of the saying as the box shows it best: without the blanks that indent it, whose
@@ -230,6 +308,10 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
         if (lines[at].find_first_of(" \t") != 0) {
             break; // neither an attribution nor a line that continues one
         }
+    }
+    if (entry.author.empty() && !dialogue && isIndentedName(lines, first)) {
+        entry.author = {withoutLeadingBlanks(lines.back())};
+        sayingEnd = lines.size() - 1;
     }
     while (lines[sayingEnd - 1].empty()) {
         sayingEnd--;
