@@ -1,6 +1,7 @@
 // Fuzzes qotd-check's reading of a quote file: whatever the bytes, what it reports must be
 // what the program does. For the picks tried, the entries it counts show a quotation, and the
-// picks beyond them the error it names; with no error reported, every pick shows a quotation.
+// picks beyond them the error it names; with no error reported, every pick shows a quotation;
+// and the box that --all shows from an entry's lines alone is the box of the whole file.
 #include "display_text.h"
 #include "message_box.h"
 #include "quote_file_check.h"
@@ -19,6 +20,31 @@ std::string boxFor(const std::string& bytes, unsigned seed)
     std::string box;
     platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
         box = style == platform::MB_ICONHAND ? text : "Quote of the Day!";
+    });
+    quotefile::showBoxAt(bytes, seed);
+    platform::setMessageBoxBackend(nullptr);
+    return box;
+}
+
+// The text of the box that showEntryBox shows for `entry`, as boxFor gives it.
+std::string entryBoxFor(const std::string& bytes, const quotefile::Report& report, int entry)
+{
+    std::string box;
+    platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
+        box = style == platform::MB_ICONHAND ? text : std::string("Quote of the Day!\n") + text;
+    });
+    quotefile::showEntryBox(bytes, report, entry);
+    platform::setMessageBoxBackend(nullptr);
+    return box;
+}
+
+// The text of the box that the program shows for `bytes` when its clock gives `seed`, with
+// its text, as entryBoxFor gives it.
+std::string wholeBoxFor(const std::string& bytes, unsigned seed)
+{
+    std::string box;
+    platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
+        box = style == platform::MB_ICONHAND ? text : std::string("Quote of the Day!\n") + text;
     });
     quotefile::showBoxAt(bytes, seed);
     platform::setMessageBoxBackend(nullptr);
@@ -77,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::srand(seed);
         REQUIRE(!report.countValid || 1 + platform::rand() % count == entry);
         REQUIRE(boxFor(bytes, seed) == expectedBox(report, entry));
+        // The entry's box from its two lines alone is the box of the whole file.
+        REQUIRE(entryBoxFor(bytes, report, entry) == wholeBoxFor(bytes, seed));
     }
     return 0;
 }

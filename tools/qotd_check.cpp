@@ -122,7 +122,7 @@ void printAll(const std::string& name, const std::string& bytes, const quotefile
         std::printf("%s%s%s: entry %d of %d\n", entry > 1 ? "\n" : "", name.c_str(), where.c_str(),
                     entry, report.count);
         std::fflush(stdout); // before an error box, which goes to standard error
-        quotefile::showBoxAt(bytes, quotefile::seedPicking(entry, report.count));
+        quotefile::showEntryBox(bytes, report, entry);
     }
 }
 

@@ -229,6 +229,9 @@ class Checker {
             } else if (reads_ % 2 == 1) {
                 report_.sayingLines.push_back(line_);
             }
+            if (reads_ > 0 && reads_ <= 2 * LARGEST_COUNT) {
+                report_.entryReads.push_back(parts.back().text);
+            }
             if (reads_ > 0 && !isBlank(parts.back().text)) {
                 lastWithText_ = reads_;
                 lastWithTextLine_ = line_;
@@ -686,6 +689,28 @@ void showBoxAt(const std::string& bytes, unsigned seed)
         platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
     }
     platform::fclose(fp);
+}
+
+void showEntryBox(const std::string& bytes, const Report& report, int entry)
+{
+    const auto saying = static_cast<std::size_t>(2 * entry - 2); // its read, from 0
+    if (!report.countValid || saying >= report.entryReads.size()) {
+        showBoxAt(bytes, report.countValid ? seedPicking(entry, report.count) : 0);
+        return;
+    }
+    // A count of 1 picks entry 1 at any second. Read on from where the saying's read starts,
+    // the same bytes read the same: a split line's rest, which has no line feed, goes on into
+    // the author's read as it did. Each line feed gets back a CR before it, which the reading
+    // drops again, so that a CR that the read kept before its line feed stays.
+    const auto asRead = [](const std::string& read) {
+        return !read.empty() && read.back() == '\n' ? read.substr(0, read.size() - 1) + "\r\n"
+                                                    : read;
+    };
+    std::string alone = "1\n" + asRead(report.entryReads[saying]);
+    if (saying + 1 < report.entryReads.size()) {
+        alone += asRead(report.entryReads[saying + 1]);
+    }
+    showBoxAt(alone, 0);
 }
 
 unsigned seedPicking(int entry, int count)

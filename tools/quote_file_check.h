@@ -28,6 +28,8 @@ struct Report {
     bool sayingAfterEntries = false; ///< a saying without its author line after them
     int entriesHeld = 0; ///< whole entries, less blank lines at the end that qotd never reads
     std::vector<int> sayingLines;        ///< the file's line where each entry's saying is read
+    std::vector<std::string> entryReads; ///< the entries' lines as qotd reads them, as far as
+                                         ///< the largest count reaches
     std::vector<Diagnostic> diagnostics; ///< by line and column
 
     int errors() const;
@@ -48,6 +50,11 @@ Report checkQuoteFile(const std::string& bytes);
 /// Shows, through MessageBox, the box that qotd shows for a file of `bytes` when its clock
 /// gives `seed`: the program's own reading and layout, over the bytes in memory.
 void showBoxAt(const std::string& bytes, unsigned seed);
+
+/// Shows, as showBoxAt does, the box of entry `entry` of the file of `bytes` that `report`
+/// describes, in a time that does not grow with the entries before it: the program reads a
+/// file of that entry's two lines alone, as it read them from the whole file.
+void showEntryBox(const std::string& bytes, const Report& report, int entry);
 
 /// The seed (a second of the clock, modulo 65,536) whose first pick out of `count` is
 /// `entry`; every entry of a valid count has one.
