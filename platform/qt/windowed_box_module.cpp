@@ -78,28 +78,28 @@ std::vector<uint32_t> windowProperty(xcb_connection_t* connection, xcb_window_t 
 }
 
 // The frame the X11 window manager draws around `window`, as it has told it
-// (_NET_FRAME_EXTENTS); none while it has not.
-QMargins toldFrame(xcb_connection_t* connection, xcb_window_t window)
+// (_NET_FRAME_EXTENTS); nothing while it has not.
+std::optional<QMargins> toldFrame(xcb_connection_t* connection, xcb_window_t window)
 {
     const std::vector<uint32_t> frame =
         windowProperty(connection, window, atom(connection, "_NET_FRAME_EXTENTS"));
     if (frame.size() != 4) { // left, right, top, bottom
-        return {};
+        return std::nullopt;
     }
     return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
                     static_cast<int>(frame[1]), static_cast<int>(frame[3]));
 }
 
 // The frame an X11 window manager will draw around `window`, asked for before the window is
-// mapped (_NET_REQUEST_FRAME_EXTENTS); none where the window manager does not answer that.
-QMargins requestedFrame(xcb_connection_t* connection, xcb_window_t window)
+// mapped (_NET_REQUEST_FRAME_EXTENTS); nothing where the window manager does not answer that.
+std::optional<QMargins> requestedFrame(xcb_connection_t* connection, xcb_window_t window)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const std::vector<uint32_t> supported =
         windowProperty(connection, root, atom(connection, "_NET_SUPPORTED"));
     if (std::find(supported.begin(), supported.end(), request) == supported.end()) {
-        return {};
+        return std::nullopt;
     }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -110,13 +110,12 @@ QMargins requestedFrame(xcb_connection_t* connection, xcb_window_t window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     for (int attempt = 0; attempt < FRAME_EXTENTS_ATTEMPTS; attempt++) {
-        const QMargins frame = toldFrame(connection, window);
-        if (!frame.isNull()) {
+        if (const std::optional<QMargins> frame = toldFrame(connection, window)) {
             return frame;
         }
         usleep(1000);
     }
-    return {};
+    return std::nullopt;
 }
 
 // Centres the box on its screen together with `frame`, and never lets the frame start above
@@ -140,10 +139,10 @@ bool centreOnX11(QDialog& dialog)
     if (x11 == nullptr) {
         return true;
     }
-    const QMargins frame =
+    const std::optional<QMargins> frame =
         requestedFrame(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
-    centreWithFrame(dialog, frame);
-    return !frame.isNull();
+    centreWithFrame(dialog, frame.value_or(QMargins()));
+    return frame.has_value();
 }
 
 // Follows what the X11 window manager says of the box's window. Where it could not tell the
@@ -190,10 +189,9 @@ class WindowManagerWatch : public QAbstractNativeEventFilter {
         }
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
         if (!centred_ && change->window == window_ && change->atom == frameExtents_) {
-            const QMargins frame = toldFrame(connection_, window_);
-            if (!frame.isNull()) {
+            if (const std::optional<QMargins> frame = toldFrame(connection_, window_)) {
                 centred_ = true;
-                centreWithFrame(dialog_, frame);
+                centreWithFrame(dialog_, *frame);
             }
         }
         if (urgent_ && change->window == root_ && change->atom == activeWindow_ && isActive()) {
