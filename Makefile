@@ -15,7 +15,8 @@ TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool xclip sway wtype 
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 librsvg2-bin \
   wixl msitools
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool
-BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamage-dev qt6-base-dev gcc
+BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamage-dev qt6-base-dev gcc \
+  valgrind
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
 .PHONY: run test fuzz bench build windows sanitize fuzz-build package screenshot build-packages \
