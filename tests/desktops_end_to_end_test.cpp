@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -261,17 +261,7 @@ class OnKWinX11 : public OnDesktop<KWinX11> {
     // The frame of `window` on the screen: its place and size with the frame KWin tells.
     Rectangle frameOf(const std::string& window)
     {
-        const std::string info = runProcess({"xwininfo", "-id", window}, {"/", environment()}).out;
-        Rectangle client;
-        for (const auto& [label, name] : {std::pair{"Absolute upper-left X:", "X"},
-                                          {"Absolute upper-left Y:", "Y"},
-                                          {"Width:", "WIDTH"},
-                                          {"Height:", "HEIGHT"}}) {
-            const std::size_t at = info.find(label);
-            if (at != std::string::npos) {
-                client[name] = std::atoi(info.c_str() + at + std::strlen(label));
-            }
-        }
+        Rectangle client = windowGeometry(desktop_->display(), window);
         const std::string told =
             runProcess({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, {"/", environment()}).out;
         int left = 0, right = 0, top = 0, bottom = 0;

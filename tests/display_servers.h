@@ -10,7 +10,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -29,6 +32,30 @@ template <typename Condition> bool waitFor(Condition ready, int tries = 1000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+/// Where the X11 window `window` of the X server on `display` is on the screen and its size,
+/// without its frame, as xwininfo tells them: X, Y, WIDTH, HEIGHT (those it could tell).
+inline std::map<std::string, int> windowGeometry(const std::string& display,
+                                                 const std::string& window)
+{
+    const std::pair<const char*, const char*> fields[] = {
+        {"Absolute upper-left X:", "X"},
+        {"Absolute upper-left Y:", "Y"},
+        {"Width:", "WIDTH"},
+        {"Height:", "HEIGHT"},
+    };
+    const std::string info =
+        runProcess({"xwininfo", "-id", window}, {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + display}})
+            .out;
+    std::map<std::string, int> values;
+    for (const auto& [label, name] : fields) {
+        const std::size_t at = info.find(label);
+        if (at != std::string::npos) {
+            values[name] = std::atoi(info.c_str() + at + std::strlen(label));
+        }
+    }
+    return values;
 }
 
 /// Xvfb on a display number of its own choosing, with `arguments` added.

@@ -139,23 +139,7 @@ class WindowedX11 : public testing::Test {
     // Where `window` is on the screen and its size, without its frame: X, Y, WIDTH, HEIGHT.
     std::map<std::string, int> geometry(const std::string& window)
     {
-        const std::pair<const char*, const char*> fields[] = {
-            {"Absolute upper-left X:", "X"},
-            {"Absolute upper-left Y:", "Y"},
-            {"Width:", "WIDTH"},
-            {"Height:", "HEIGHT"},
-        };
-        const std::string info =
-            runProcess({"xwininfo", "-id", window}, {"/", environment({"DISPLAY=" + x_.display()})})
-                .out;
-        std::map<std::string, int> values;
-        for (const auto& [label, name] : fields) {
-            const std::size_t at = info.find(label);
-            if (at != std::string::npos) {
-                values[name] = std::atoi(info.c_str() + at + std::strlen(label));
-            }
-        }
-        return values;
+        return windowGeometry(x_.display(), window);
     }
 
     ProcessOptions onDisplay(const TempFolder& folder, std::vector<std::string> extra = {})
