@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -121,6 +121,22 @@ class GnomeSessionTest : public testing::Test {
         return gnome_->eval("(w => " + expression + ")(" + GnomeShell::windowTitled(title) + ")");
     }
 
+    // Whether the frame of the window titled `title` comes to be `placed` in the work area:
+    // the shell places a window a moment after it has its size.
+    ::testing::AssertionResult placedSo(const std::string& title,
+                                        ::testing::AssertionResult (*placed)(const Rectangle&,
+                                                                             const Rectangle&))
+    {
+        Rectangle frame;
+        if (waitFor([&] {
+                frame = gnome_->frameOf(title);
+                return frame["WIDTH"] > 0 && placed(frame, gnome_->workArea());
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return placed(frame, gnome_->workArea());
+    }
+
     const GnomeSession kind_;
     std::optional<GnomeShell> gnome_;
 };
@@ -153,7 +169,7 @@ TEST_P(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndRetur
         EXPECT_EQ(ofWindow(box.title, "w.can_minimize()"), "false");
         EXPECT_EQ(ofWindow(box.title, "w.can_close()"), "true");
         EXPECT_TRUE(waitFor([&] { return ofWindow(box.title, "w.has_focus()") == "true"; }));
-        EXPECT_TRUE(centredIn(gnome_->frameOf(box.title), gnome_->workArea()));
+        EXPECT_TRUE(placedSo(box.title, centredIn));
         // A box that came up focused asks for no attention.
         EXPECT_EQ(ofWindow(box.title, "w.urgent"), "false");
         pressUntilEnded(qotd, gnome_->x11Environment());
@@ -170,7 +186,7 @@ TEST_P(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
                       {folder.path().string(), gnome_->clientEnvironment()});
     ASSERT_TRUE(windowCame("Quote of the Day!"));
-    EXPECT_TRUE(within(gnome_->frameOf("Quote of the Day!"), gnome_->workArea()));
+    EXPECT_TRUE(placedSo("Quote of the Day!", within));
     pressUntilEnded(qotd, gnome_->x11Environment());
     EXPECT_EQ(qotd.finish().exitCode, 0);
 }
@@ -217,7 +233,7 @@ TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)
         EXPECT_EQ(gnome_->eval(box + ".get_client_type() === Meta.WindowClientType.WAYLAND"),
                   "true");
         EXPECT_TRUE(waitFor([&] { return gnome_->frameOf("Quote of the Day!")["WIDTH"] > 0; }));
-        EXPECT_TRUE(within(gnome_->frameOf("Quote of the Day!"), gnome_->workArea()));
+        EXPECT_TRUE(placedSo("Quote of the Day!", within));
         // Closing it as the title bar's close button does is a dismissal.
         gnome_->eval(box + ".delete(global.get_current_time())");
         const ProcessResult run = qotd.finish();
