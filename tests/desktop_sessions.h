@@ -91,7 +91,13 @@ class GnomeShell {
           shell_(command(kind), {"/", shellEnvironment(), std::chrono::hours(1)})
     {
         // The shell is up once it answers, and has finished starting.
-        started_ = waitFor([this] { return eval("Main.layoutManager._startingUp") == "false"; });
+        // Within 30 seconds, however long each question takes to go unanswered.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        started_ = waitFor([&] {
+                       return std::chrono::steady_clock::now() > deadline ||
+                              eval("Main.layoutManager._startingUp") == "false";
+                   }) &&
+                   std::chrono::steady_clock::now() <= deadline;
         if (x_ != nullptr) {
             xDisplay_ = x_->display();
         } else if (kind == GnomeSession::WAYLAND) {

@@ -101,7 +101,13 @@ class GnomeSessionTest : public testing::Test {
         if (!installed("gnome-shell")) {
             GTEST_SKIP() << "gnome-shell is not installed";
         }
+        // A headless gnome-shell now and then hangs as it starts (a child it forks deadlocks
+        // before it runs anything); a second one is started then.
         gnome_.emplace(kind_);
+        if (!gnome_->started()) {
+            gnome_.reset();
+            gnome_.emplace(kind_);
+        }
         ASSERT_TRUE(gnome_->started()) << "GNOME Shell did not start";
         // The overview GNOME shows at login is left, as a user at work would have left it.
         gnome_->eval("Main.overview.hide()");
