@@ -13,6 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+/// How long a test waits for a desktop to answer one question over D-Bus: a desktop that has
+/// stopped answering costs each wait a few of these, not the whole test run.
+constexpr std::chrono::seconds ASKING_LIMIT(3);
+
 /// Whether `program` is installed in /usr/bin.
 inline bool installed(const std::string& program)
 {
@@ -90,14 +94,9 @@ class GnomeShell {
                                        : nullptr),
           shell_(command(kind), {"/", shellEnvironment(), std::chrono::hours(1)})
     {
-        // The shell is up once it answers, and has finished starting.
-        // Within 30 seconds, however long each question takes to go unanswered.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        started_ = waitFor([&] {
-                       return std::chrono::steady_clock::now() > deadline ||
-                              eval("Main.layoutManager._startingUp") == "false";
-                   }) &&
-                   std::chrono::steady_clock::now() <= deadline;
+        // The shell is up once it answers, and has finished starting: within 30 seconds.
+        started_ = waitFor([this] { return eval("Main.layoutManager._startingUp") == "false"; },
+                           std::chrono::seconds(30));
         if (x_ != nullptr) {
             xDisplay_ = x_->display();
         } else if (kind == GnomeSession::WAYLAND) {
@@ -118,7 +117,7 @@ class GnomeShell {
         const ProcessResult call = runProcess(
             {"gdbus", "call", "--address", sessionAddress(), "--dest", "org.gnome.Shell",
              "--object-path", "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", expression},
-            {"/", {"PATH=/usr/bin:/bin"}, std::chrono::seconds(10)});
+            {"/", {"PATH=/usr/bin:/bin"}, ASKING_LIMIT});
         // (true, 'RESULT'): a string's own quotes come inside, as JSON.
         const std::size_t start = call.out.find("(true, '");
         const std::size_t end = call.out.rfind("')");
@@ -297,7 +296,7 @@ class KWinWayland {
                 "--dest",   "org.kde.KWin", "--object-path", path,
                 "--method", method};
             argv.insert(argv.end(), arguments.begin(), arguments.end());
-            return runProcess(argv, {"/", {"PATH=/usr/bin:/bin"}, std::chrono::seconds(10)});
+            return runProcess(argv, {"/", {"PATH=/usr/bin:/bin"}, ASKING_LIMIT});
         };
         if (kwin("/Scripting", "org.kde.kwin.Scripting.loadScript",
                  {runtime_ / (name + ".js"), name})
@@ -322,7 +321,7 @@ class KWinWayland {
                 }
                 return false;
             },
-            300);
+            std::chrono::seconds(3));
         return said;
     }
 

@@ -87,7 +87,7 @@ void pressUntilEnded(const ChildProcess& program, const std::vector<std::string>
 {
     for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
         runProcess({"xdotool", "key", key}, {"/", environment});
-        waitFor([&] { return program.hasEnded(); }, 20);
+        waitFor([&] { return program.hasEnded(); }, std::chrono::milliseconds(200));
     }
 }
 
@@ -347,8 +347,8 @@ TEST_F(OnKWinWayland, TheBoxIsAWaylandWindowKWinFramesAndCentresWithoutMaximiseA
         folder.write("quotes.lst", c.quotes);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
                           {folder.path().string(), desktop_->clientEnvironment()});
-        ASSERT_TRUE(
-            waitFor([&] { return desktop_->frameOf("Quote of the Day!").size() == 4; }, 100));
+        ASSERT_TRUE(waitFor([&] { return desktop_->frameOf("Quote of the Day!").size() == 4; },
+                            std::chrono::seconds(1)));
         EXPECT_EQ(desktop_->run("const c = " + box +
                                 "; say([c.noBorder, c.maximizable, c.closeable].join(' '));"),
                   "false false true\n"); // framed by KWin, not maximisable, closeable

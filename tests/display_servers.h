@@ -21,17 +21,19 @@
 #include <thread>
 #include <unistd.h>
 
-/// Waits up to `tries` times 10 ms (ten seconds unless told) for `ready` to hold; returns
-/// whether it did.
-template <typename Condition> bool waitFor(Condition ready, int tries = 1000)
+/// Waits for `ready` to hold, asking every 10 ms for up to `limit` of wall-clock time (ten
+/// seconds unless told), however long each asking takes; returns whether it held.
+template <typename Condition>
+bool waitFor(Condition ready, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    for (; tries > 0; tries--) {
-        if (ready()) {
-            return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
 }
 
 /// Where the X11 window `window` of the X server on `display` is on the screen and its size,

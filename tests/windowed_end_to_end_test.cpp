@@ -124,7 +124,7 @@ class WindowedX11 : public testing::Test {
         const std::string id = window(title);
         for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
             xdotool({"windowfocus", "--sync", id, "key", key});
-            waitFor([&] { return program.hasEnded(); }, 20);
+            waitFor([&] { return program.hasEnded(); }, std::chrono::milliseconds(200));
         }
     }
 
@@ -241,7 +241,8 @@ TEST_F(WindowedX11, PageDownScrollsATallBox)
     };
     const std::string before = pixels();
     xdotool({"windowfocus", "--sync", id, "key", "Next"});
-    EXPECT_TRUE(waitFor([&] { return pixels() != before; }, 100)) << "PageDown did not scroll";
+    EXPECT_TRUE(waitFor([&] { return pixels() != before; }, std::chrono::seconds(1)))
+        << "PageDown did not scroll";
     EXPECT_FALSE(qotd.hasEnded());
     dismiss(qotd, "Quote of the Day!");
     EXPECT_EQ(qotd.finish().exitCode, 0);
@@ -260,7 +261,7 @@ TEST_F(WindowedX11, TheWindowCarriesTheIconAtEverySize)
                std::string::npos;
     };
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(waitFor([&] { return hasIcon(size); }, 200)) << size;
+        EXPECT_TRUE(waitFor([&] { return hasIcon(size); }, std::chrono::seconds(2))) << size;
     }
     dismiss(qotd, "Quote of the Day!");
     EXPECT_EQ(qotd.finish().exitCode, 0);
@@ -413,7 +414,7 @@ TEST_F(WindowedX11, WindowDestroyedByAnotherClientEndsAsIfClosed)
     const std::string id = window("Quote of the Day!");
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // until it is fully up
     xdotool({"windowclose", id});
-    EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }, 500));
+    EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }, std::chrono::seconds(5)));
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out + run.err, "");
@@ -652,7 +653,7 @@ TEST_F(WindowedWayland, QuoteBoxIsAWindowThatTypingCannotDismissButReturnLaterDo
     EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
     for (int tries = 0; tries < 50 && !qotd.hasEnded(); tries++) {
         runProcess({"wtype", "-k", "Return"}, onCompositor(folder));
-        waitFor([&] { return qotd.hasEnded(); }, 20);
+        waitFor([&] { return qotd.hasEnded(); }, std::chrono::milliseconds(200));
     }
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
