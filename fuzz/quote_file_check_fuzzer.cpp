@@ -3,12 +3,14 @@
 // picks beyond them the error it names; with no error reported, every pick shows a quotation;
 // and the box that --all shows from an entry's lines alone is the box of the whole file.
 #include "display_text.h"
+#include "memory_source.h"
 #include "message_box.h"
 #include "quote_file_check.h"
 #include "require.h"
 #include "test.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -27,13 +29,13 @@ std::string boxFor(const std::string& bytes, unsigned seed)
 }
 
 // The text of the box that showEntryBox shows for `entry`, as boxFor gives it.
-std::string entryBoxFor(const std::string& bytes, const quotefile::Report& report, int entry)
+std::string entryBoxFor(const quotefile::Report& report, int entry)
 {
     std::string box;
     platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
         box = style == platform::MB_ICONHAND ? text : std::string("Quote of the Day!\n") + text;
     });
-    quotefile::showEntryBox(bytes, report, entry);
+    quotefile::showEntryBox(report, entry);
     platform::setMessageBoxBackend(nullptr);
     return box;
 }
@@ -74,7 +76,10 @@ std::string expectedBox(const quotefile::Report& report, int entry)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const quotefile::Report report = quotefile::checkQuoteFile(bytes);
+    // Handed out a few bytes at a time, as a pipe may.
+    const quotefile::Report report =
+        quotefile::checkQuoteFile(std::make_unique<MemorySource>(data, size, 1 + size % 7));
+    REQUIRE(report.readError.empty());
 
     int line = 1;
     int column = 0;
@@ -104,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         REQUIRE(!report.countValid || 1 + platform::rand() % count == entry);
         REQUIRE(boxFor(bytes, seed) == expectedBox(report, entry));
         // The entry's box from its two lines alone is the box of the whole file.
-        REQUIRE(entryBoxFor(bytes, report, entry) == wholeBoxFor(bytes, seed));
+        REQUIRE(entryBoxFor(report, entry) == wholeBoxFor(bytes, seed));
     }
     return 0;
 }

@@ -294,6 +294,62 @@ TEST(QotdImport, SpreadsWhatACountCanNameEvenlyOverTheFiles)
     EXPECT_EQ(run.exitCode, 0);
 }
 
+TEST(QotdImport, SpreadsEvenlyOverMoreFortunesThanItKeepsAtOnce)
+{
+    // 100,000 fortunes in four files. Of more than twice 32,767, every second is kept as they
+    // come, 50,000 of them, and of those one in each run of 50,000 / 32,767: ceil(12,500 x
+    // 32,767 / 50,000) = 8,192 of the first file, as of the next two, and 8,191 of the last.
+    // Kept so: fortunes 1, 3 and 7 (the 1st, 2nd and 4th sampled).
+    TempFolder folder;
+    const std::vector<std::string> files = {"a", "b", "c", "d"};
+    for (const std::string& file : files) {
+        std::string fortunes;
+        for (int k = 1; k <= 25000; k++) {
+            fortunes += file + " " + std::to_string(k) + "\n%\n";
+        }
+        folder.write(file, fortunes);
+    }
+    std::vector<std::string> argv = {"--verbose"};
+    argv.insert(argv.end(), files.begin(), files.end());
+    const ProcessResult run = runImport(folder, argv);
+    EXPECT_EQ(run.out.rfind("32767\na 1\n\na 3\n\na 7\n\n", 0), 0U);
+    const std::string tooMany = ": left out: beyond the 32767 that a count can name, left out "
+                                "evenly across the input\n";
+    // Every one left out is listed, in order: fortune 2 is at line 3, 5 at line 9.
+    EXPECT_EQ(run.err.rfind("a:3" + tooMany + "a:7" + tooMany + "a:9" + tooMany, 0), 0U);
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = run.err.find(tooMany, at)) != std::string::npos; at++) {
+        listed++;
+    }
+    EXPECT_EQ(listed, 100000U - 32767U);
+    EXPECT_NE(run.err.find("qotd-import: 32767 entries kept, 67233 left out: 67233 beyond the "
+                           "32767 that a count can name, left out evenly across the input\n"
+                           "qotd-import: a: 8192 kept, 16808 left out\n"
+                           "qotd-import: b: 8192 kept, 16808 left out\n"
+                           "qotd-import: c: 8192 kept, 16808 left out\n"
+                           "qotd-import: d: 8191 kept, 16809 left out\n"),
+              std::string::npos);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(QotdImport, LeavesOutALineTooLongToKeepAndReadsOnAfterIt)
+{
+    // A line of 1 MiB, and a fortune of 100,000 short lines: both far beyond any entry.
+    TempFolder folder;
+    std::string manyLines;
+    for (int k = 0; k < 100000; k++) {
+        manyLines += "line\n";
+    }
+    folder.write("fortunes", "Before.\n%\n" + std::string(1 << 20, 'x') + "\nand on\n%\n" +
+                                 manyLines + "%\nAfter.\n");
+    const ProcessResult run = runImport(folder, {"-v", "fortunes"});
+    EXPECT_EQ(run.out, "2\nBefore.\n\nAfter.\n\n");
+    EXPECT_EQ(run.err, "fortunes:3: left out: longer than 253 bytes\n"
+                       "fortunes:6: left out: longer than 253 bytes\n"
+                       "qotd-import: 2 entries kept, 2 left out: 2 longer than 253 bytes\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST(QotdImport, ListsEveryEntryLeftOutWhenAskedTo)
 {
     TempFolder folder;
@@ -310,18 +366,48 @@ TEST(QotdImport, ListsEveryEntryLeftOutWhenAskedTo)
     EXPECT_EQ(run.exitCode, 0);
 }
 
+TEST(QuoteFileTools, KeepWithinABoundedMemoryOnAnEndlessInput)
+{
+    if (SANITIZED) {
+        GTEST_SKIP() << "the sanitizers' runtime takes more address space than the limit leaves";
+    }
+    // Reading /dev/zero as a stream, each tool keeps what it needs of it within 64 MiB of
+    // address space: it is still reading, and has said nothing, when it is stopped.
+    TempFolder folder;
+    for (const char* tool : {QOTD_CHECK_PATH, QOTD_IMPORT_PATH}) {
+        const ProcessResult run =
+            runProcess({"sh", "-c", std::string("ulimit -v 65536; exec '") + tool + "' /dev/zero"},
+                       {folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(2)});
+        const std::string name = std::filesystem::path(tool).filename().string();
+        EXPECT_TRUE(run.timedOut) << name << " ended: " << run.err;
+        EXPECT_EQ(run.out + run.err, "") << name;
+    }
+}
+
 TEST(QuoteFileTools, RunningOutOfMemoryIsAFailureThatSaysSo)
 {
     if (SANITIZED) {
         GTEST_SKIP() << "the sanitizers' runtime takes more address space than the limit leaves";
     }
-    // An endless input, with the address space limited to 256 MiB.
+    // Inputs that need more than 12 MiB of address space to keep what they must: every read
+    // that qotd can make of a quote file, and 65,534 fortunes sampled from more.
     TempFolder folder;
-    for (const char* tool : {QOTD_CHECK_PATH, QOTD_IMPORT_PATH}) {
+    std::string quotes = "32767\n";
+    for (int k = 0; k < 32767; k++) {
+        quotes += std::string(250, 'x') + "\nAn author\n";
+    }
+    folder.write("quotes.lst", quotes);
+    std::string fortunes;
+    for (int k = 0; k < 100000; k++) {
+        fortunes += "Fortune " + std::to_string(k) + ", with words enough to take room.\n%\n";
+    }
+    folder.write("fortunes", fortunes);
+    for (const auto& [tool, input] :
+         {std::pair{QOTD_CHECK_PATH, "quotes.lst"}, std::pair{QOTD_IMPORT_PATH, "fortunes"}}) {
         const ProcessResult run = runIn(
-            folder, {"sh", "-c", std::string("ulimit -v 262144; exec '") + tool + "' /dev/zero"});
+            folder, {"sh", "-c",
+                     std::string("ulimit -v 12288; exec '") + tool + "' " + input + " >/dev/null"});
         const std::string name = std::filesystem::path(tool).filename().string();
-        EXPECT_EQ(run.out, "") << name;
         EXPECT_EQ(run.err, name + ": out of memory\n");
         EXPECT_EQ(run.exitCode, 2) << name;
     }
@@ -377,6 +463,15 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     const ProcessResult notText = runImport(folder, {"--from-code=UTF-8", "latin"});
     EXPECT_EQ(notText.err, "qotd-import: cannot read latin as UTF-8: byte 4 is not text in it\n");
     EXPECT_EQ(notText.exitCode, 2);
+    // Read a block of whole lines at a time, the byte is still named by its place in the file.
+    folder.write("later", std::string(100000, '.') + "\nCaf\xE9.\n");
+    EXPECT_EQ(runImport(folder, {"--from-code=UTF-8", "later"}).err,
+              "qotd-import: cannot read later as UTF-8: byte 100005 is not text in it\n");
+    const ProcessResult wide = runImport(folder, {"--from-code=UTF-16LE", "latin"});
+    EXPECT_EQ(wide.err, "qotd-import: cannot read latin as UTF-16LE: qotd-import reads files line "
+                        "by line, and in UTF-16LE a line does not end as in ASCII: convert the "
+                        "file to UTF-8 first (iconv -f UTF-16LE -t UTF-8)\n");
+    EXPECT_EQ(wide.exitCode, 2);
 
     const ProcessResult unknown = runImport(folder, {"--all"});
     EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] "

@@ -56,7 +56,7 @@ bool replaceFile(const std::string& path, const std::string& bytes)
     return false;
 }
 
-bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason)
+bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason, long long offset)
 {
     const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) {
@@ -84,7 +84,7 @@ bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason
     }
     iconv_close(converter);
     if (failed) {
-        reason = "byte " + std::to_string(in - bytes.data() + 1) + " is not text in it";
+        reason = "byte " + std::to_string(offset + (in - bytes.data()) + 1) + " is not text in it";
         return false;
     }
     bytes = std::move(converted);

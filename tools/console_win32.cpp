@@ -70,7 +70,8 @@ bool replaceFile(const std::string& path, const std::string& bytes)
     return false;
 }
 
-bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason)
+bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason,
+            long long /*offset: Windows does not say which byte*/)
 {
     // Windows converts from its code pages, named by number ("1251", "CP1251", "windows-1251").
     std::string number = encoding;

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -110,10 +112,10 @@ void printReport(const std::string& name, const quotefile::Report& report)
 }
 
 // Prints every entry's box in turn, each after a line that says where it is.
-void printAll(const std::string& name, const std::string& bytes, const quotefile::Report& report)
+void printAll(const std::string& name, const quotefile::Report& report)
 {
     if (!report.countValid) {
-        quotefile::showBoxAt(bytes, 0); // the same error box whatever the pick
+        quotefile::showEntryBox(report, 1); // the same error box whatever the pick
         return;
     }
     for (int entry = 1; entry <= report.count; entry++) {
@@ -122,7 +124,7 @@ void printAll(const std::string& name, const std::string& bytes, const quotefile
         std::printf("%s%s%s: entry %d of %d\n", entry > 1 ? "\n" : "", name.c_str(), where.c_str(),
                     entry, report.count);
         std::fflush(stdout); // before an error box, which goes to standard error
-        quotefile::showEntryBox(bytes, report, entry);
+        quotefile::showEntryBox(report, entry);
     }
 }
 
@@ -135,13 +137,18 @@ int check(int argc, char** argv)
         return status;
     }
     const std::string name = options.file == "-" ? "<stdin>" : options.file;
-    std::string bytes;
-    if (!quotefile::readInput(options.file, bytes)) {
+    std::unique_ptr<platform::ByteSource> source = quotefile::openInput(options.file);
+    if (source == nullptr) {
         std::fprintf(stderr, "qotd-check: cannot read %s: %s\n", name.c_str(),
                      quotefile::systemErrorText().c_str());
         return FAILED;
     }
-    const quotefile::Report report = quotefile::checkQuoteFile(bytes);
+    const quotefile::Report report = quotefile::checkQuoteFile(std::move(source));
+    if (!report.readError.empty()) {
+        std::fprintf(stderr, "qotd-check: cannot read %s: %s\n", name.c_str(),
+                     report.readError.c_str());
+        return FAILED;
+    }
 
     // The terminal box, as qotd shows it where there is no display.
     platform::setMessageBoxBackend([](const char* text, const char* caption, unsigned style) {
@@ -153,10 +160,9 @@ int check(int argc, char** argv)
                          report.count, name.c_str(), options.show);
             return FAILED;
         }
-        quotefile::showBoxAt(
-            bytes, report.countValid ? quotefile::seedPicking(options.show, report.count) : 0);
+        quotefile::showEntryBox(report, options.show);
     } else if (options.all) {
-        printAll(name, bytes, report);
+        printAll(name, report);
     } else {
         printReport(name, report);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,24 +126,6 @@ std::string rot13(std::string text)
         }
     }
     return text;
-}
-
-// The lines of a file, split at line feeds; a CR before a line feed ends the line with it.
-std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        end = end == std::string::npos ? bytes.size() : end;
-        if (end > start && bytes[end - 1] == '\r') {
-            end--;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = next;
-    }
-    return lines;
 }
 
 std::string withoutTrailingBlanks(const std::string& text)
@@ -376,73 +359,282 @@ Reason reasonToLeaveOut(const Entry& entry)
     return REASONS;
 }
 
-// An entry of the input, where it starts, and, when it is left out, why.
-struct Fortune {
-    Entry entry;
-    std::size_t file; // of the files named
-    int line;         // where its text starts in the file
-    Reason reason = REASONS;
-};
+// How much of a fortune file is kept at a time: a line or a fortune longer than this is far
+// longer than any entry qotd can show, and is left out as too long without being kept whole.
+constexpr std::size_t MOST_KEPT = 64 * 1024;
 
-// The fortunes of the file `file`, whose bytes are `bytes`: those that qotd can show whole into
-// `fortunes`, the others into `dropped`.
-void readFortunes(const std::string& bytes, std::size_t file, std::vector<Fortune>& fortunes,
-                  std::vector<Fortune>& dropped)
-{
-    std::vector<std::string> lines = linesOf(bytes);
-    lines.push_back("%"); // the last fortune ends with the file
-    std::vector<std::string> text;
-    int start = 0; // the line of the fortune's first line with text
-    for (std::size_t at = 0; at < lines.size(); at++) {
-        if (withoutTrailingBlanks(lines[at]) != "%") {
-            if (start == 0 && !withoutLeadingBlanks(lines[at]).empty()) {
-                start = static_cast<int>(at) + 1;
-            }
-            text.push_back(lines[at]);
-            continue;
-        }
-        Fortune fortune{{}, file, start};
-        if (entryOf(text, fortune.entry)) {
-            fortune.reason = reasonToLeaveOut(fortune.entry);
-            (fortune.reason == REASONS ? fortunes : dropped).push_back(fortune);
-        }
-        text.clear();
-        start = 0;
-    }
-}
-
-// At most `most` of `fortunes`, spread evenly over all of them, so that every file keeps its
-// share; the others go to `dropped`, as too many.
-std::vector<Fortune> spreadOver(const std::vector<Fortune>& fortunes, std::size_t most,
-                                std::vector<Fortune>& dropped)
-{
-    if (fortunes.size() <= most) {
-        return fortunes;
-    }
-    std::vector<Fortune> kept;
-    const std::size_t all = fortunes.size();
-    for (std::size_t k = 0; k < all; k++) {
-        // The k-th keeps a place when the share of places taken so far grows past a whole one.
-        const std::size_t before = (k * most + all - 1) / all;
-        const std::size_t after = ((k + 1) * most + all - 1) / all;
-        if (after > before) {
-            kept.push_back(fortunes[k]);
-        } else {
-            dropped.push_back(fortunes[k]);
-            dropped.back().reason = TOO_MANY;
-        }
-    }
-    return kept;
-}
-
-// Does what the command line asks; returns the exit status.
-int import(int argc, char** argv)
-{
+// What a run is asked to do.
+struct Options {
     std::vector<std::string> files;
-    std::string output; // the file to write, or empty for standard output
+    std::string output;   // the file to write, or empty for standard output
+    std::string encoding; // of the files, when given
     bool decodeRot13 = false;
     bool verbose = false;
-    std::string encoding; // of the files, when given
+};
+
+// What reading a file found out about it as a whole.
+struct FileFacts {
+    bool utf16 = false;      // then it was not read
+    bool crLineEnds = false; // its lines end in CR alone
+    bool notUtf8 = false;    // it was read as Windows-1252
+    int escapes = 0;         // escape sequences removed
+    std::string error;       // why it could not be read, after "cannot read FILE", or empty
+};
+
+// Hands each line of `block`, whole lines of a file that end in `lineEnd`, to `take` as UTF-8
+// text without escape sequences, decoded from rot13 when asked. `offset` is where the block
+// starts in the file. False when the block is not text in the encoding given.
+template <typename Take>
+bool handLines(std::string block, char lineEnd, long long offset, const Options& options,
+               FileFacts& facts, Take& take)
+{
+    std::string reason;
+    if (!options.encoding.empty() && !quotefile::toUtf8(options.encoding, block, reason, offset)) {
+        facts.error = " as " + options.encoding + ": " + reason;
+        return false;
+    }
+    block = withoutEscapes(block, facts.escapes);
+    facts.notUtf8 = facts.notUtf8 || (options.encoding.empty() && !isUtf8(block));
+    if (options.decodeRot13) {
+        block = rot13(block);
+    }
+    for (std::size_t start = 0; start < block.size();) {
+        std::size_t end = std::min(block.find(lineEnd, start), block.size());
+        const std::size_t next = end + 1;
+        if (end > start && block[end - 1] == '\r' && lineEnd == '\n') {
+            end--; // a CR before a line feed ends the line with it
+        }
+        take(block.substr(start, end - start), false);
+        start = next;
+    }
+    return true;
+}
+
+// Reads the fortune file `source` a block of whole lines at a time, and hands each line to
+// `take(line, tooLong)` as handLines does; a line longer than MOST_KEPT is handed on as
+// tooLong, without its text. How the file is read is decided at its start: in UTF-16 it is not
+// read at all; with no line feed but a CR in its first MOST_KEPT bytes, its lines end in CR
+// alone; a byte-order mark is dropped.
+template <typename Take>
+FileFacts readLines(platform::ByteSource& source, const Options& options, Take take)
+{
+    FileFacts facts;
+    std::string pending;  // bytes read and not yet handed on
+    long long offset = 0; // of `pending` in the file
+    char lineEnd = '\n';
+    bool started = false;
+    bool skipping = false; // the rest of a line too long to keep
+    unsigned char buffer[64 * 1024];
+    for (bool end = false; !end;) {
+        const long count = source.read(buffer, sizeof buffer);
+        if (count < 0) {
+            facts.error = ": " + quotefile::systemErrorText();
+            return facts;
+        }
+        end = count == 0;
+        pending.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+        if (!started) {
+            if (!end && pending.find('\n') == std::string::npos && pending.size() < MOST_KEPT) {
+                continue;
+            }
+            started = true;
+            if (quotefile::isUtf16(pending)) {
+                facts.utf16 = true;
+                return facts;
+            }
+            if (pending.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                pending.erase(0, 3); // a byte-order mark, which is no text
+                offset += 3;
+            }
+            if (pending.find('\n') == std::string::npos &&
+                pending.find('\r') != std::string::npos) {
+                lineEnd = '\r'; // an old Mac's line ends
+                facts.crLineEnds = true;
+            }
+        }
+        std::size_t handed = 0;
+        if (skipping) {
+            const std::size_t at = pending.find(lineEnd);
+            skipping = at == std::string::npos;
+            handed = skipping ? pending.size() : at + 1;
+        }
+        const std::size_t lastEnd = pending.rfind(lineEnd);
+        const std::size_t whole = end ? pending.size()
+                                  : lastEnd == std::string::npos || lastEnd < handed ? handed
+                                                                                     : lastEnd + 1;
+        if (!skipping && whole > handed &&
+            !handLines(pending.substr(handed, whole - handed), lineEnd, offset + handed, options,
+                       facts, take)) {
+            return facts;
+        }
+        handed = skipping ? handed : whole;
+        if (!skipping && pending.size() - handed >= MOST_KEPT) {
+            take(std::string(), true); // a line that will not fit any entry
+            skipping = true;
+            handed = pending.size();
+        }
+        pending.erase(0, handed);
+        offset += static_cast<long long>(handed);
+    }
+    return facts;
+}
+
+// A fortune kept for the quote file, and where it starts.
+struct Kept {
+    std::string saying;
+    std::string author;
+    std::size_t file; // of the files named
+    int line;
+};
+
+// Where a fortune left out starts, and why it was.
+struct LeftOut {
+    std::size_t file;
+    int line;
+    Reason reason;
+};
+
+bool operator<(const LeftOut& a, const LeftOut& b)
+{
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+}
+
+// The fortunes of a run: those that qotd can show, as an even sample of at most twice the
+// entries a count can name, and how many of each file were left out and why, with where when
+// asked. Every stride-th fortune that can be shown is kept; when twice the most are kept,
+// every second of them goes and the stride doubles, so that the memory they take is bounded
+// and they stay an even sample of all.
+class Fortunes {
+  public:
+    Fortunes(std::size_t files, bool listLeftOut) : read_(files), listLeftOut_(listLeftOut) {}
+
+    // Takes a fortune of `file` that starts at `line`: `entry`, or null for one too long to keep.
+    void add(const Entry* entry, std::size_t file, int line)
+    {
+        read_[file]++;
+        const Reason reason = entry == nullptr ? TOO_LONG : reasonToLeaveOut(*entry);
+        if (reason != REASONS) {
+            leaveOut({file, line, reason});
+            return;
+        }
+        if (listLeftOut_) {
+            showable_.push_back({file, line, TOO_MANY});
+        }
+        if (showableCount_++ % stride_ == 0) {
+            sample_.push_back({joined(entry->saying), joined(entry->author), file, line});
+        }
+        if (sample_.size() == 2 * LARGEST_COUNT) {
+            for (std::size_t k = 1; 2 * k < sample_.size(); k++) {
+                sample_[k] = std::move(sample_[2 * k]);
+            }
+            sample_.resize(LARGEST_COUNT);
+            stride_ *= 2;
+        }
+    }
+
+    // The fortunes for the quote file, in the order they came: at most LARGEST_COUNT, spread
+    // evenly over all that qotd can show; the others are left out as too many.
+    const std::vector<Kept>& keep()
+    {
+        const std::size_t all = sample_.size();
+        std::size_t places = 0;
+        for (std::size_t k = 0; k < all; k++) {
+            // The k-th keeps a place when the share of places taken so far grows past a whole
+            // one.
+            const std::size_t before = (k * LARGEST_COUNT + all - 1) / all;
+            const std::size_t after = ((k + 1) * LARGEST_COUNT + all - 1) / all;
+            if ((all <= LARGEST_COUNT || after > before) && places++ != k) {
+                sample_[places - 1] = std::move(sample_[k]);
+            }
+        }
+        sample_.resize(places);
+        leftOut_[TOO_MANY] += static_cast<int>(showableCount_ - places);
+        // The places of those left out as too many: the showable ones not kept.
+        std::size_t next = 0;
+        for (const LeftOut& place : showable_) {
+            if (next < places && sample_[next].file == place.file &&
+                sample_[next].line == place.line) {
+                next++;
+            } else {
+                places_.push_back(place);
+            }
+        }
+        std::stable_sort(places_.begin(), places_.end());
+        return sample_;
+    }
+
+    // Of the fortunes of `file`, how many were read.
+    int readFrom(std::size_t file) const { return read_[file]; }
+    // How many were left out for `reason`.
+    int leftOutFor(Reason reason) const { return leftOut_[reason]; }
+    // Where each left out is, by file and line, once the fortunes are kept; when asked.
+    const std::vector<LeftOut>& places() const { return places_; }
+
+  private:
+    void leaveOut(const LeftOut& place)
+    {
+        leftOut_[place.reason]++;
+        if (listLeftOut_) {
+            places_.push_back(place);
+        }
+    }
+
+    std::vector<int> read_; // of each file
+    bool listLeftOut_;
+    int leftOut_[REASONS] = {};
+    std::vector<LeftOut> places_;
+    std::vector<LeftOut> showable_; // when listing, to tell those too many
+    std::vector<Kept> sample_;
+    long long showableCount_ = 0;
+    long long stride_ = 1;
+};
+
+// Reads the fortune file `source`, the `file`-th named, into `fortunes`; returns what it found
+// about the file.
+FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file, const Options& options,
+                          Fortunes& fortunes)
+{
+    std::vector<std::string> text; // the fortune's lines, while it can be kept
+    std::size_t size = 0;          // of its lines, with their line ends
+    bool tooLong = false;
+    int start = 0; // the line of the fortune's first line with text
+    int line = 0;
+    const auto endFortune = [&] {
+        Entry entry;
+        if (tooLong && start != 0) {
+            fortunes.add(nullptr, file, start);
+        } else if (!tooLong && entryOf(text, entry)) {
+            fortunes.add(&entry, file, start);
+        }
+        text.clear();
+        size = 0;
+        tooLong = false;
+        start = 0;
+    };
+    const FileFacts facts = readLines(source, options, [&](std::string lineText, bool cut) {
+        line++;
+        if (!cut && withoutTrailingBlanks(lineText) == "%") {
+            endFortune();
+            return;
+        }
+        if (start == 0 && (cut || !withoutLeadingBlanks(lineText).empty())) {
+            start = line;
+        }
+        size += lineText.size() + 1;
+        tooLong = tooLong || cut || size > MOST_KEPT;
+        if (tooLong) {
+            text.clear();
+        } else {
+            text.push_back(std::move(lineText));
+        }
+    });
+    endFortune(); // the last fortune ends with the file
+    return facts;
+}
+
+// Reads the command line into `options`; returns -1 to go on, or the exit status.
+int readOptions(int argc, char** argv, Options& options)
+{
     bool optionsEnded = false;
     for (int k = 1; k < argc; k++) {
         const std::string arg = argv[k];
@@ -455,139 +647,153 @@ int import(int argc, char** argv)
                              USAGE);
                 return FAILED;
             }
-            output = argv[++k];
+            options.output = argv[++k];
         } else if (!optionsEnded && arg.rfind("--from-code=", 0) == 0 && arg.size() > 12) {
-            encoding = arg.substr(12);
+            options.encoding = arg.substr(12);
         } else if (!optionsEnded && arg == "--rot13") {
-            decodeRot13 = true;
+            options.decodeRot13 = true;
         } else if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
-            verbose = true;
+            options.verbose = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "qotd-import: unknown option %s\n%s", arg.c_str(), USAGE);
             return FAILED;
         } else {
-            files.push_back(arg);
+            options.files.push_back(arg);
         }
     }
-    if (files.empty()) {
-        files.push_back("-");
+    if (options.files.empty()) {
+        options.files.push_back("-");
     }
+    return -1;
+}
 
-    std::vector<Fortune> fortunes; // every entry that qotd can show whole, in input order
-    std::vector<Fortune> dropped;  // and every other, with why
+// Why the files named cannot be read line by line in the encoding given, or empty when they
+// can: a line feed and "%" must be the bytes they are in ASCII.
+std::string encodingProblem(const std::string& encoding)
+{
+    std::string probe = "%\n";
+    std::string reason;
+    if (!quotefile::toUtf8(encoding, probe, reason, 0)) {
+        return reason;
+    }
+    return probe == "%\n" ? ""
+                          : "qotd-import reads files line by line, and in " + encoding +
+                                " a line does not end as in ASCII: convert the file to UTF-8 "
+                                "first (iconv -f " +
+                                encoding + " -t UTF-8)";
+}
+
+// The summary of a run, on standard error: how many entries were kept and left out and why,
+// what was done to the files, and with more than one file how many of each; with `verbose`
+// every entry left out before it.
+void printSummary(const Options& options, const Fortunes& fortunes, const std::vector<Kept>& kept,
+                  const std::string& notes)
+{
+    if (options.verbose) {
+        for (const LeftOut& place : fortunes.places()) {
+            std::fprintf(stderr, "%s:%d: left out: %s\n", options.files[place.file].c_str(),
+                         place.line, REASON_TEXTS[place.reason]);
+        }
+    }
+    int left = 0;
+    std::string why;
+    for (int reason = 0; reason < REASONS; reason++) {
+        const int count = fortunes.leftOutFor(static_cast<Reason>(reason));
+        if (count > 0) {
+            why += (left == 0 ? ": " : ", ") + std::to_string(count) + " " + REASON_TEXTS[reason];
+            left += count;
+        }
+    }
+    std::fprintf(stderr, "qotd-import: %zu %s kept, %d left out%s%s\n", kept.size(),
+                 kept.size() == 1 ? "entry" : "entries", left, why.c_str(), notes.c_str());
+    for (std::size_t file = 0; options.files.size() > 1 && file < options.files.size(); file++) {
+        const auto fromFile =
+            std::count_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.file == file; });
+        std::fprintf(stderr, "qotd-import: %s: %ld kept, %ld left out\n",
+                     options.files[file].c_str(), static_cast<long>(fromFile),
+                     static_cast<long>(fortunes.readFrom(file) - fromFile));
+    }
+}
+
+// Does what the command line asks; returns the exit status.
+int import(int argc, char** argv)
+{
+    Options options;
+    const int status = readOptions(argc, argv, options);
+    if (status >= 0) {
+        return status;
+    }
+    Fortunes fortunes(options.files.size(), options.verbose);
     int escapes = 0;
-    std::vector<std::string> crLineEnds; // the files whose lines end in CR alone
-    std::vector<std::string> notUtf8;    // and those read as Windows-1252
-    for (std::size_t file = 0; file < files.size(); file++) {
-        const char* name = files[file] == "-" ? "standard input" : files[file].c_str();
-        std::string bytes;
-        if (!quotefile::readInput(files[file], bytes)) {
-            std::fprintf(stderr, "qotd-import: cannot read %s: %s\n", name,
-                         quotefile::systemErrorText().c_str());
+    std::string crLineEnds; // what the summary says of the files whose lines end in CR alone
+    std::string notUtf8;    // and of those read as Windows-1252
+    for (std::size_t file = 0; file < options.files.size(); file++) {
+        const std::string& named = options.files[file];
+        const char* name = named == "-" ? "standard input" : named.c_str();
+        const std::string problem =
+            options.encoding.empty() ? "" : encodingProblem(options.encoding);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", name,
+                         options.encoding.c_str(), problem.c_str());
             return FAILED;
         }
-        std::string reason;
-        if (!encoding.empty() && !quotefile::toUtf8(encoding, bytes, reason)) {
-            std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", name, encoding.c_str(),
-                         reason.c_str());
+        const std::unique_ptr<platform::ByteSource> source = quotefile::openInput(named);
+        const FileFacts facts =
+            source == nullptr
+                ? FileFacts{false, false, false, 0, ": " + quotefile::systemErrorText()}
+                : readFortuneFile(*source, file, options, fortunes);
+        if (!facts.error.empty()) {
+            std::fprintf(stderr, "qotd-import: cannot read %s%s\n", name, facts.error.c_str());
             return FAILED;
         }
-        if (quotefile::isUtf16(bytes)) {
+        if (facts.utf16) {
             std::fprintf(stderr,
                          "qotd-import: %s is in UTF-16, which qotd cannot read: convert it to "
                          "UTF-8 first (iconv -f UTF-16 -t UTF-8)\n",
                          name);
             return FAILED;
         }
-        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            bytes.erase(0, 3); // a byte-order mark, which is no text
+        escapes += facts.escapes;
+        if (facts.crLineEnds) {
+            crLineEnds +=
+                "; the lines of " + std::string(name) + " end in CR alone, and were read so";
         }
-        if (bytes.find('\n') == std::string::npos && bytes.find('\r') != std::string::npos) {
-            std::replace(bytes.begin(), bytes.end(), '\r', '\n'); // an old Mac's line ends
-            crLineEnds.push_back(name);
-        }
-        bytes = withoutEscapes(bytes, escapes);
-        if (encoding.empty() && !isUtf8(bytes)) {
-            notUtf8.push_back(name);
-        }
-        if (decodeRot13) {
-            bytes = rot13(bytes);
-        }
-        readFortunes(bytes, file, fortunes, dropped);
-    }
-    const std::vector<Fortune> kept = spreadOver(fortunes, LARGEST_COUNT, dropped);
-
-    int leftOut[REASONS] = {};
-    for (const Fortune& fortune : dropped) {
-        leftOut[fortune.reason]++;
-    }
-    int left = 0;
-    std::string why;
-    for (int reason = 0; reason < REASONS; reason++) {
-        if (leftOut[reason] > 0) {
-            why += (left == 0 ? ": " : ", ") + std::to_string(leftOut[reason]) + " " +
-                   REASON_TEXTS[reason];
-            left += leftOut[reason];
+        if (facts.notUtf8) {
+            notUtf8 += "; " + std::string(name) +
+                       " is not UTF-8 and was read as Windows-1252 (give its encoding with "
+                       "--from-code=ENCODING if it is another)";
         }
     }
-    for (const std::string& file : crLineEnds) {
-        why += "; the lines of " + file + " end in CR alone, and were read so";
-    }
-    for (const std::string& file : notUtf8) {
-        why += "; " + file +
-               " is not UTF-8 and was read as Windows-1252 (give its encoding with "
-               "--from-code=ENCODING if it is another)";
-    }
+    const std::vector<Kept>& kept = fortunes.keep();
+    std::string notes = crLineEnds + notUtf8;
     if (escapes > 0) {
-        why += "; " + std::to_string(escapes) +
-               (escapes == 1 ? " escape sequence removed" : " escape sequences removed");
+        notes += "; " + std::to_string(escapes) +
+                 (escapes == 1 ? " escape sequence removed" : " escape sequences removed");
     }
-    const auto summary = [&] {
-        if (verbose) {
-            std::sort(dropped.begin(), dropped.end(), [](const Fortune& a, const Fortune& b) {
-                return a.file != b.file ? a.file < b.file : a.line < b.line;
-            });
-            for (const Fortune& fortune : dropped) {
-                std::fprintf(stderr, "%s:%d: left out: %s\n", files[fortune.file].c_str(),
-                             fortune.line, REASON_TEXTS[fortune.reason]);
-            }
-        }
-        std::fprintf(stderr, "qotd-import: %zu %s kept, %d left out%s\n", kept.size(),
-                     kept.size() == 1 ? "entry" : "entries", left, why.c_str());
-        for (std::size_t file = 0; files.size() > 1 && file < files.size(); file++) {
-            const auto from = [&](const std::vector<Fortune>& list) {
-                return std::count_if(list.begin(), list.end(),
-                                     [&](const Fortune& f) { return f.file == file; });
-            };
-            std::fprintf(stderr, "qotd-import: %s: %ld kept, %ld left out\n", files[file].c_str(),
-                         static_cast<long>(from(kept)), static_cast<long>(from(dropped)));
-        }
-    };
     if (kept.empty()) {
-        summary();
+        printSummary(options, fortunes, kept, notes);
         return quotefile::finishOutput("qotd-import", 1); // nothing to write, nothing written
     }
     std::string quotes = std::to_string(kept.size()) + "\n";
-    for (const Fortune& fortune : kept) {
-        quotes += joined(fortune.entry.saying) + "\n" + joined(fortune.entry.author) + "\n";
+    for (const Kept& fortune : kept) {
+        quotes += fortune.saying + "\n" + fortune.author + "\n";
     }
     // The summary only once the quote file is written.
-    if (!output.empty()) {
-        if (!quotefile::replaceFile(output, quotes)) {
-            std::fprintf(stderr, "qotd-import: cannot write %s: %s\n", output.c_str(),
+    if (!options.output.empty()) {
+        if (!quotefile::replaceFile(options.output, quotes)) {
+            std::fprintf(stderr, "qotd-import: cannot write %s: %s\n", options.output.c_str(),
                          quotefile::systemErrorText().c_str());
             return FAILED;
         }
-        summary();
-        return quotefile::finishOutput("qotd-import", 0);
+    } else {
+        std::fwrite(quotes.data(), 1, quotes.size(), stdout);
+        if (quotefile::finishOutput("qotd-import", 0) != 0) {
+            return FAILED;
+        }
     }
-    std::fwrite(quotes.data(), 1, quotes.size(), stdout);
-    if (quotefile::finishOutput("qotd-import", 0) != 0) {
-        return FAILED;
-    }
-    summary();
+    printSummary(options, fortunes, kept, notes);
     return quotefile::finishOutput("qotd-import", 0);
 }
 

@@ -2,6 +2,7 @@
 // text-mode stream, its count read with the program's own conversion, and its picks made with
 // the program's own generator.
 #include "quote_file_check.h"
+#include "tool_io.h"
 
 #include "display_text.h"
 #include "memory_source.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace quotefile {
@@ -29,18 +32,9 @@ constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
 // taken to pair the wrong way round.
 constexpr int MIN_PAIRING_EVIDENCE = 4;
 
-// One read from the file: one line, or one part of a line longer than a read takes.
-struct Read {
-    std::string text; // as read: NUL bytes and the line feed included
-    int index;        // 0 for the count line, then 1, 2, ... through the entries' lines
-    int column;       // where in its line of the file it starts
-};
-
-// A diagnostic, and the read it is about: one that qotd never reads is dropped at the end.
-struct Finding {
-    Diagnostic diagnostic;
-    int index;
-};
+// The most reads qotd can make of a file: the count line, and the two lines of each of the
+// most entries a count names. Nothing after them changes what it shows.
+constexpr int MOST_READS = 1 + 2 * LARGEST_COUNT;
 
 // 65536 as "65,536".
 std::string grouped(long long n)
@@ -67,11 +61,6 @@ std::string quoted(const std::string& text)
     std::string shown(platform::displayTextSize(text.size()), '\0');
     platform::displayText(text.c_str(), shown.data(), shown.size());
     return "\"" + std::string(shown.c_str()) + "\"";
-}
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\n") == std::string::npos;
 }
 
 // The text of a read as a box gets it: up to a NUL byte, without the line feed.
@@ -171,156 +160,279 @@ Role lineRole(const std::string& line)
     return Role::EITHER;
 }
 
+// The bytes of a file as the stream takes them, watched for what the stream does not tell:
+// why reading failed, and what follows a Ctrl-Z, at which qotd's reading ends.
+class WatchedSource : public platform::ByteSource {
+  public:
+    explicit WatchedSource(std::unique_ptr<platform::ByteSource> source)
+        : source_(std::move(source))
+    {}
+
+    long read(unsigned char* buffer, std::size_t size) override
+    {
+        const long count = source_->read(buffer, size);
+        if (count < 0 && error.empty()) {
+            error = systemErrorText(); // now, before anything else can change it
+        }
+        long at = 0;
+        if (!ctrlZ && count > 0) {
+            const void* found = std::memchr(buffer, CTRL_Z, static_cast<std::size_t>(count));
+            if (found == nullptr) {
+                return count;
+            }
+            ctrlZ = true;
+            at = static_cast<const unsigned char*>(found) - buffer + 1;
+        }
+        for (; at < count; at++) {
+            bytesAfterCtrlZ++;
+            textAfterCtrlZ = textAfterCtrlZ || std::strchr(" \t\r\n\x1A", buffer[at]) == nullptr ||
+                             buffer[at] == '\0';
+        }
+        return count;
+    }
+
+    // Reads the bytes that the stream leaves unread after a Ctrl-Z.
+    void readRest()
+    {
+        unsigned char buffer[64 * 1024];
+        while (read(buffer, sizeof buffer) > 0) {
+        }
+    }
+
+    std::string error; // the system's words for a read that failed, or empty
+    bool ctrlZ = false;
+    long long bytesAfterCtrlZ = 0;
+    bool textAfterCtrlZ = false; // anything but line ends, blanks and Ctrl-Z after it
+
+  private:
+    std::unique_ptr<platform::ByteSource> source_;
+};
+
+// A line of the file as qotd reads it: in one read, or in several when it is longer than one
+// read takes.
+struct Line {
+    int number;           // in the file, from 1
+    int firstRead;        // 0 for the count line, then 1, 2, ... through the entries' lines
+    int reads = 0;        // how many reads it takes, those beyond the most qotd makes too
+    long long length = 0; // in bytes, without its line feed
+};
+
+// What reading a file as qotd does gathers: every read that qotd can make and the lines they
+// make up, counts of the reads beyond them, and where reading ended.
+struct Reading {
+    std::vector<std::string> reads; // each as read: NUL bytes and the line feed included
+    std::vector<Line> lines;        // those that start within `reads`
+    std::vector<int> sayingLines;   // the line of each read of a saying within `reads`
+    int allReads = 0;               // the count line's among them
+    int lastWithText = 0;           // the last read of an entry's line that is not blank
+    int lastWithTextLine = 0;       // and its line
+    int endLine = 1;                // where reading ended: at the end, or at a Ctrl-Z
+    int endColumn = 1;
+    std::string error; // why reading failed, or empty
+    bool ctrlZ = false;
+    long long bytesAfterCtrlZ = 0;
+    bool textAfterCtrlZ = false;
+};
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\n") == std::string::npos;
+}
+
+// Reads `source` line by line through the program's own stream, keeping at most MOST_READS
+// reads: however long the input, what is kept stays within that many reads of READ_SIZE.
+Reading readAsQotdDoes(std::unique_ptr<platform::ByteSource> source)
+{
+    auto watched = std::make_unique<WatchedSource>(std::move(source));
+    WatchedSource& bytes = *watched;
+    platform::Stream* stream = platform::openStream(std::move(watched));
+    if (stream == nullptr) {
+        throw std::bad_alloc();
+    }
+    Reading reading;
+    char buffer[READ_SIZE];
+    int line = 1;
+    int column = 1;
+    for (int count; (count = platform::readLine(buffer, READ_SIZE, stream)) >= 0;
+         reading.allReads++) {
+        const int read = reading.allReads;
+        std::string text(buffer, static_cast<std::size_t>(count));
+        const bool endsLine = text.back() == '\n';
+        if (read > 0 && !isBlank(text)) {
+            reading.lastWithText = read;
+            reading.lastWithTextLine = line;
+        }
+        if (read < MOST_READS) {
+            if (column == 1) {
+                reading.lines.push_back({line, read});
+            }
+            if (read % 2 == 1) {
+                reading.sayingLines.push_back(line);
+            }
+            reading.reads.push_back(std::move(text));
+        }
+        if (!reading.lines.empty() && reading.lines.back().number == line) {
+            reading.lines.back().reads++;
+            reading.lines.back().length += count - (endsLine ? 1 : 0);
+        }
+        if (endsLine) {
+            line++;
+            column = 1;
+        } else {
+            column += count;
+        }
+    }
+    reading.endLine = line;
+    reading.endColumn = column;
+    bytes.readRest();
+    reading.error = bytes.error;
+    reading.ctrlZ = bytes.ctrlZ;
+    reading.bytesAfterCtrlZ = bytes.bytesAfterCtrlZ;
+    reading.textAfterCtrlZ = bytes.textAfterCtrlZ;
+    platform::fclose(stream);
+    return reading;
+}
+
+// Judges what qotd makes of a file from its reading.
 class Checker {
   public:
-    explicit Checker(const std::string& bytes) : bytes_(bytes) {}
+    explicit Checker(Reading reading) : reading_(std::move(reading)) {}
 
     Report check()
     {
-        readLines();
+        report_.readError = reading_.error;
+        report_.hasFirstLine = reading_.allReads > 0;
+        if (!report_.readError.empty()) {
+            return report_;
+        }
         if (!report_.hasFirstLine) {
             reportNoFirstLine();
-        } else if (utf16_) {
-            // Every line would be full of NUL bytes: the encoding is the one thing to mend.
-            add(1, 0, true, "the file is in UTF-16, which qotd reads as bytes: save it as UTF-8");
-            countEntries();
-            reportCount();
         } else {
+            readCount();
             countEntries();
-            reportCount();
-            reportEntries();
-            reportPairing();
-            reportCtrlZ();
-        }
-        reportNoAuthors();
-        for (const Finding& finding : findings_) {
-            if (finding.index <= linesThatMatter_) {
-                report_.diagnostics.push_back(finding.diagnostic);
+            if (isUtf16(reading_.reads[0])) {
+                // Every line would be full of NUL bytes: the encoding is the one thing to mend.
+                add(1, 0, true,
+                    "the file is in UTF-16, which qotd reads as bytes: save it as UTF-8");
+                reportCount();
+            } else {
+                for (const Line& line : reading_.lines) {
+                    if (line.firstRead <= linesThatMatter_) {
+                        checkLine(line);
+                    }
+                }
+                reportCount();
+                reportEntries();
+                reportPairing();
+                reportCtrlZ();
+                reportNoAuthors();
             }
         }
         std::stable_sort(report_.diagnostics.begin(), report_.diagnostics.end(),
                          [](const Diagnostic& a, const Diagnostic& b) {
                              return a.line != b.line ? a.line < b.line : a.column < b.column;
                          });
-        return report_;
+        report_.sayingLines = std::move(reading_.sayingLines);
+        report_.reads = std::move(reading_.reads);
+        return std::move(report_);
     }
 
   private:
-    void add(int line, int column, bool error, std::string message, int index = 0)
+    void add(int line, int column, bool error, std::string message)
     {
-        findings_.push_back({{line, column, error, std::move(message)}, index});
+        report_.diagnostics.push_back({line, column, error, std::move(message)});
     }
 
-    // Every line of the file, read as qotd reads it, and checked one line at a time.
-    void readLines()
+    void readCount()
     {
-        platform::Stream* stream = openMemoryStream(bytes_.data(), bytes_.size());
-        char buffer[READ_SIZE];
-        std::vector<Read> parts; // the reads of the line being read
-        for (int count; (count = platform::readLine(buffer, READ_SIZE, stream)) >= 0; reads_++) {
-            parts.push_back(
-                {std::string(buffer, static_cast<std::size_t>(count)), reads_, column_});
-            if (reads_ == 0) {
-                report_.hasFirstLine = true;
-                countLine_ = readCountLine(parts.back().text);
-                report_.count = platform::atoi(parts.back().text.c_str());
-                report_.countValid = report_.count >= 1 && report_.count <= LARGEST_COUNT;
-                utf16_ = isUtf16(parts.back().text);
-            } else if (reads_ % 2 == 1) {
-                report_.sayingLines.push_back(line_);
-            }
-            if (reads_ > 0 && reads_ <= 2 * LARGEST_COUNT) {
-                report_.entryReads.push_back(parts.back().text);
-            }
-            if (reads_ > 0 && !isBlank(parts.back().text)) {
-                lastWithText_ = reads_;
-                lastWithTextLine_ = line_;
-            }
-            if (parts.back().text.back() == '\n') {
-                if (!utf16_) {
-                    checkLine(parts);
-                }
-                parts.clear();
-                line_++;
-                column_ = 1;
-            } else {
-                column_ += count;
-            }
+        const std::string& countRead = reading_.reads[0];
+        countLine_ = readCountLine(countRead);
+        report_.count = platform::atoi(countRead.c_str());
+        report_.countValid = report_.count >= 1 && report_.count <= LARGEST_COUNT;
+    }
+
+    // How many entries the lines read make, and which lines qotd may ever read.
+    void countEntries()
+    {
+        const int lines = reading_.allReads - 1; // the entries' lines
+        report_.entriesRead = lines / 2;
+        sayingReadLast_ = lines % 2 == 1;
+        // Blank lines at the end count only where the count has qotd read them.
+        linesThatMatter_ = reading_.lastWithText;
+        if (report_.countValid) {
+            linesThatMatter_ = std::max(linesThatMatter_, std::min(lines, 2 * report_.count));
         }
-        if (!parts.empty() && !utf16_) {
-            checkLine(parts); // the last line, without a line feed
-        }
-        platform::fclose(stream);
+        report_.entriesHeld = linesThatMatter_ / 2;
+        report_.sayingAfterEntries = linesThatMatter_ % 2 == 1;
+    }
+
+    // The reads of `line` that qotd can make: all of them, unless it runs past the last.
+    std::pair<int, int> readsOf(const Line& line) const
+    {
+        const long long end =
+            std::min<long long>(static_cast<long long>(line.firstRead) + line.reads,
+                                static_cast<long long>(reading_.reads.size()));
+        return {line.firstRead, static_cast<int>(end)};
     }
 
     // One line of the file: whether qotd reads it in parts, and what a box shows of it.
-    void checkLine(const std::vector<Read>& parts)
+    void checkLine(const Line& line)
     {
-        if (parts.size() > 1) {
-            reportSplitLine(parts);
+        if (line.reads > 1) {
+            reportSplitLine(line);
         }
-        checkCharacters(parts);
-        const Read& read = parts.front();
-        if (parts.size() > 1 || read.index == 0) {
+        checkCharacters(line);
+        const int read = line.firstRead;
+        if (line.reads > 1 || read == 0) {
             return;
         }
-        const std::string text = shownPart(read.text);
+        const std::string text = shownPart(reading_.reads[static_cast<std::size_t>(read)]);
         const std::size_t first = text.find_first_not_of(" \t");
-        if (first == std::string::npos && read.index % 2 == 1) {
-            add(line_, 0, true,
-                "an empty line where entry " + std::to_string((read.index + 1) / 2) +
+        if (first == std::string::npos && read % 2 == 1) {
+            add(line.number, 0, true,
+                "an empty line where entry " + std::to_string((read + 1) / 2) +
                     "'s saying should be: every line after it is read one place on, so each "
                     "saying after it is shown as an author and each author as a saying; remove "
-                    "the empty line",
-                read.index);
+                    "the empty line");
             blankSaying_ = true;
             return;
         }
-        lineRoles_.push_back({read.index, line_, lineRole(text)});
+        lineRoles_.push_back({read, line.number, lineRole(text)});
         if (first == std::string::npos) {
-            noAuthor_.push_back({line_, read.index});
+            noAuthor_.push_back({line.number, read});
             return;
         }
         const std::size_t last = text.find_last_not_of(" \t");
         if (text[first] == '#') {
-            add(line_, static_cast<int>(first) + 1, false,
-                "the line starts with \"#\", which puts an empty line before it in the box",
-                read.index);
+            add(line.number, static_cast<int>(first) + 1, false,
+                "the line starts with \"#\", which puts an empty line before it in the box");
         }
         if (text[last] == '#' && last != first) {
-            add(line_, static_cast<int>(last) + 1, false,
-                "the line ends with \"#\", which puts an empty line after it in the box",
-                read.index);
+            add(line.number, static_cast<int>(last) + 1, false,
+                "the line ends with \"#\", which puts an empty line after it in the box");
         }
     }
 
-    void reportSplitLine(const std::vector<Read>& parts)
+    void reportSplitLine(const Line& line)
     {
-        std::size_t length = 0;
-        for (const Read& part : parts) {
-            length += part.text.size();
-        }
-        if (parts.back().text.back() == '\n') {
-            length--;
-        }
-        const int moved = static_cast<int>(parts.size()) - 1;
-        std::string message = "the line is " + std::to_string(length) +
+        const long long moved = line.reads - 1;
+        std::string message = "the line is " + std::to_string(line.length) +
                               " bytes long, more than the " + std::to_string(LONGEST_WHOLE_LINE) +
                               " that qotd reads as one line: it reads it as " +
-                              std::to_string(parts.size()) + " lines, so ";
+                              std::to_string(line.reads) + " lines, so ";
         if (moved % 2 == 1) {
             message += "every saying after it is shown as an author and every author as a saying";
         } else {
             message +=
                 "every entry after it is read " + plural(moved / 2, "place", "places") + " on";
         }
-        add(line_, 0, true, message, parts.front().index);
+        add(line.number, 0, true, message);
         anySplit_ = true;
     }
 
     // The characters a box cannot show as written, and tabs, which it shows off centre: each
     // kind once a line, at its first.
-    void checkCharacters(const std::vector<Read>& parts)
+    void checkCharacters(const Line& line)
     {
         struct Kind {
             int column = 0;
@@ -337,13 +449,18 @@ class Checker {
                 kind.message = message;
             }
         };
-        for (const Read& part : parts) {
-            if (part.index == 0) {
+        const auto [firstRead, endRead] = readsOf(line);
+        int partColumn = 1;
+        for (int read = firstRead; read < endRead; read++) {
+            const std::string& part = reading_.reads[static_cast<std::size_t>(read)];
+            const int partStart = partColumn;
+            partColumn += static_cast<int>(part.size());
+            if (read == 0) {
                 continue; // the count line is read for its number alone
             }
-            const char* text = part.text.c_str();
-            for (std::size_t at = 0; at < part.text.size();) {
-                const int column = part.column + static_cast<int>(at);
+            const char* text = part.c_str();
+            for (std::size_t at = 0; at < part.size();) {
+                const int column = partStart + static_cast<int>(at);
                 if (text[at] == '\0') {
                     note(nul, column, "a NUL byte: the box shows this line only up to it");
                     break;
@@ -397,22 +514,25 @@ class Checker {
             }
             control.message = "the control characters " + codes + " are shown as \"\xEF\xBF\xBD\"";
         }
+        // Of a line longer than all the reads qotd makes, only what those reads take counts.
+        const std::string where = endRead - firstRead < line.reads
+                                      ? " in the part of this line that qotd reads"
+                                      : " on this line";
         for (const Kind* kind : {&nul, &cr, &control, &unassigned, &tab}) {
             if (kind->times > 0) {
                 const std::string times =
-                    kind->times > 1 ? " (" + std::to_string(kind->times) + " times on this line)"
+                    kind->times > 1 ? " (" + std::to_string(kind->times) + " times" + where + ")"
                                     : "";
-                add(line_, kind->column, kind->error, kind->message + times, parts.front().index);
+                add(line.number, kind->column, kind->error, kind->message + times);
             }
         }
     }
 
     void reportNoFirstLine()
     {
-        const bool byteOrderMark = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0;
-        const std::size_t start = byteOrderMark ? 3 : 0;
         const std::string shows = ": qotd shows \"IO Error reading number of quotes!\"";
-        if (bytes_.size() > start && bytes_[start] == CTRL_Z) {
+        // Any other first byte would have made a first line.
+        if (reading_.ctrlZ) {
             add(1, 1, true, "the file begins with a Ctrl-Z, which ends it" + shows);
         } else {
             add(1, 0, true, "the file is empty" + shows);
@@ -423,36 +543,15 @@ class Checker {
     // is made so on purpose.
     void reportNoAuthors()
     {
-        std::vector<std::pair<int, int>> read; // the lines and reads that qotd may read
-        for (const auto& author : noAuthor_) {
-            if (author.second <= linesThatMatter_) {
-                read.push_back(author);
-            }
-        }
-        if (read.empty()) {
+        if (noAuthor_.empty()) {
             return;
         }
-        const int more = static_cast<int>(read.size()) - 1;
-        add(read.front().first, 0, false,
-            "entry " + std::to_string(read.front().second / 2) +
+        const int more = static_cast<int>(noAuthor_.size()) - 1;
+        add(noAuthor_.front().first, 0, false,
+            "entry " + std::to_string(noAuthor_.front().second / 2) +
                 " has no author: its author line is empty" +
-                (more > 0 ? ", as are those of " + plural(more, "more entry", "more entries") : ""),
-            read.front().second);
-    }
-
-    // How many entries the lines read make, and which lines qotd may ever read.
-    void countEntries()
-    {
-        const int lines = reads_ - 1; // the entries' lines
-        report_.entriesRead = lines / 2;
-        sayingReadLast_ = lines % 2 == 1;
-        // Blank lines at the end count only where the count has qotd read them.
-        linesThatMatter_ = lastWithText_;
-        if (report_.countValid) {
-            linesThatMatter_ = std::max(linesThatMatter_, std::min(lines, 2 * report_.count));
-        }
-        report_.entriesHeld = linesThatMatter_ / 2;
-        report_.sayingAfterEntries = linesThatMatter_ % 2 == 1;
+                (more > 0 ? ", as are those of " + plural(more, "more entry", "more entries")
+                          : ""));
     }
 
     // A count that the file's entries would make, if that can be told.
@@ -527,9 +626,8 @@ class Checker {
                     (held == count + 1 ? " is" : " are") + " never shown" + countAdvice());
         }
         if (report_.sayingAfterEntries && count <= report_.entriesHeld) {
-            add(lastWithTextLine_, 0, false,
-                "this saying has no author line after it, so qotd never reads it",
-                linesThatMatter_);
+            add(reading_.lastWithTextLine, 0, false,
+                "this saying has no author line after it, so qotd never reads it");
         }
     }
 
@@ -553,10 +651,10 @@ class Checker {
         int classified = 0;
         for (std::size_t at = lineRoles_.size(); at-- > 0;) {
             const LineRole& line = lineRoles_[at];
-            if (line.role == Role::EITHER || line.index > linesThatMatter_) {
+            if (line.role == Role::EITHER) {
                 continue;
             }
-            const int place = line.index % 2; // 1 where a saying should stand
+            const int place = line.read % 2; // 1 where a saying should stand
             const Role own = place == 1 ? Role::SAYING : Role::AUTHOR;
             gains[place] += line.role == own ? -1 : 1;
             classified++;
@@ -575,15 +673,14 @@ class Checker {
             return;
         }
         const LineRole& from = lineRoles_[bestAt];
-        const std::string entry = std::to_string((from.index + 1) / 2);
-        const bool authorsPlace = from.index % 2 == 0;
+        const std::string entry = std::to_string((from.read + 1) / 2);
+        const bool authorsPlace = from.read % 2 == 0;
         add(from.line, 0, true,
             std::string("this line reads as ") + (authorsPlace ? "a saying" : "an author") +
                 " where entry " + entry + "'s " + (authorsPlace ? "author" : "saying") +
                 " should be: from here on each saying is shown as an author and each author as "
                 "a saying. Just before it, a quotation may be split over two lines (join them, "
-                "with # where it should break), or an author is missing (add it)",
-            from.index);
+                "with # where it should break), or an author is missing (add it)");
     }
 
     // The starts (seeds) whose pick lies beyond the entries read.
@@ -611,39 +708,28 @@ class Checker {
     // Text after a Ctrl-Z, which ends the file for qotd.
     void reportCtrlZ()
     {
-        const std::size_t at = bytes_.find(CTRL_Z);
-        if (at == std::string::npos) {
-            return;
+        if (!reading_.textAfterCtrlZ) {
+            return; // none, or only line ends or blanks after it: an old editor's end of file
         }
-        const std::size_t after = bytes_.size() - at - 1;
-        if (bytes_.find_first_not_of(std::string(" \t\r\n") + CTRL_Z, at) == std::string::npos) {
-            return; // only line ends or blanks after it: an old editor's end of file mark
-        }
-        add(line_, column_, true,
-            "a Ctrl-Z ends the file here: qotd never reads the " + plural(after, "byte", "bytes") +
-                " after it");
+        add(reading_.endLine, reading_.endColumn, true,
+            "a Ctrl-Z ends the file here: qotd never reads the " +
+                plural(reading_.bytesAfterCtrlZ, "byte", "bytes") + " after it");
     }
 
-    const std::string& bytes_;
+    Reading reading_;
     Report report_;
-    std::vector<Finding> findings_;
+    CountLine countLine_;
+    int linesThatMatter_ = 0; // the entries' reads that qotd may make, of the lines read
+    bool sayingReadLast_ = false;
+    // What the lines that matter show, as checkLine finds it.
     std::vector<std::pair<int, int>> noAuthor_; // the lines and reads of empty author lines
     struct LineRole {
-        int index; // the read
-        int line;  // of the file
+        int read;
+        int line; // of the file
         Role role;
     };
     std::vector<LineRole> lineRoles_; // of the entries' lines that are not blank, read whole
     bool blankSaying_ = false;
-    CountLine countLine_;
-    int reads_ = 0;            // lines read, the count line among them
-    int line_ = 1;             // the line of the file being read
-    int column_ = 1;           // where in it the next read starts
-    int lastWithText_ = 0;     // the last entry line that is not blank
-    int lastWithTextLine_ = 0; // and its line in the file
-    int linesThatMatter_ = 0;
-    bool sayingReadLast_ = false;
-    bool utf16_ = false;
     bool anySplit_ = false;
 };
 
@@ -675,9 +761,9 @@ int Report::warnings() const
     return static_cast<int>(diagnostics.size()) - errors();
 }
 
-Report checkQuoteFile(const std::string& bytes)
+Report checkQuoteFile(std::unique_ptr<platform::ByteSource> source)
 {
-    return Checker(bytes).check();
+    return Checker(readAsQotdDoes(std::move(source))).check();
 }
 
 void showBoxAt(const std::string& bytes, unsigned seed)
@@ -691,24 +777,32 @@ void showBoxAt(const std::string& bytes, unsigned seed)
     platform::fclose(fp);
 }
 
-void showEntryBox(const std::string& bytes, const Report& report, int entry)
+void showEntryBox(const Report& report, int entry)
 {
-    const auto saying = static_cast<std::size_t>(2 * entry - 2); // its read, from 0
-    if (!report.countValid || saying >= report.entryReads.size()) {
-        showBoxAt(bytes, report.countValid ? seedPicking(entry, report.count) : 0);
-        return;
-    }
-    // A count of 1 picks entry 1 at any second. Read on from where the saying's read starts,
-    // the same bytes read the same: a split line's rest, which has no line feed, goes on into
-    // the author's read as it did. Each line feed gets back a CR before it, which the reading
-    // drops again, so that a CR that the read kept before its line feed stays.
+    // The same bytes read the same: each line feed gets back a CR before it, which the reading
+    // drops again, so that a CR that a read kept before its line feed stays.
     const auto asRead = [](const std::string& read) {
         return !read.empty() && read.back() == '\n' ? read.substr(0, read.size() - 1) + "\r\n"
                                                     : read;
     };
-    std::string alone = "1\n" + asRead(report.entryReads[saying]);
-    if (saying + 1 < report.entryReads.size()) {
-        alone += asRead(report.entryReads[saying + 1]);
+    if (!report.countValid) {
+        // The count line alone makes the same error box, whatever the pick. A byte-order mark
+        // before it is dropped, so that one that the line starts with stays its text.
+        showBoxAt(report.hasFirstLine ? "\xEF\xBB\xBF" + asRead(report.reads[0]) : "", 0);
+        return;
+    }
+    // A count of 1 picks entry 1 at any second. Read on from where the saying's read starts,
+    // a split line's rest, which has no line feed, goes on into the author's read as it did.
+    // A pick beyond the reads fails at the first read missing: the author of a saying left
+    // over, or else a saying.
+    const std::size_t reads = report.reads.size();
+    std::size_t saying = 2 * static_cast<std::size_t>(entry) - 1;
+    if (saying >= reads) {
+        saying = (reads - 1) % 2 == 1 ? reads - 1 : reads;
+    }
+    std::string alone = "1\n";
+    for (std::size_t read = saying; read < reads && read <= saying + 1; read++) {
+        alone += asRead(report.reads[read]);
     }
     showBoxAt(alone, 0);
 }

@@ -2,6 +2,9 @@
 // every place where a box would show something other than what the file's author wrote.
 #pragma once
 
+#include "text_stream.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +31,10 @@ struct Report {
     bool sayingAfterEntries = false; ///< a saying without its author line after them
     int entriesHeld = 0; ///< whole entries, less blank lines at the end that qotd never reads
     std::vector<int> sayingLines;        ///< the file's line where each entry's saying is read
-    std::vector<std::string> entryReads; ///< the entries' lines as qotd reads them, as far as
-                                         ///< the largest count reaches
+    std::vector<std::string> reads;      ///< the reads qotd can make: the count line's, then
+                                         ///< the entries' lines, 65,535 at most
     std::vector<Diagnostic> diagnostics; ///< by line and column
+    std::string readError;               ///< why the file could not be read to its end, or empty
 
     int errors() const;
     int warnings() const;
@@ -43,18 +47,19 @@ bool isUtf16(const std::string& bytes);
 /// "no entries", "1 entry", "2 entries".
 std::string plural(long long n, const char* one, const char* many);
 
-/// Reads `bytes` as qotd reads quotes.lst, through the same text-mode stream, and reports
-/// what it makes of them.
-Report checkQuoteFile(const std::string& bytes);
+/// Reads the file that `source` gives as qotd reads quotes.lst, through the same text-mode
+/// stream, and reports what it makes of it. However long the file, it keeps no more than the
+/// reads qotd can make of it (Report::reads) and counts of the rest.
+Report checkQuoteFile(std::unique_ptr<platform::ByteSource> source);
 
 /// Shows, through MessageBox, the box that qotd shows for a file of `bytes` when its clock
 /// gives `seed`: the program's own reading and layout, over the bytes in memory.
 void showBoxAt(const std::string& bytes, unsigned seed);
 
-/// Shows, as showBoxAt does, the box of entry `entry` of the file of `bytes` that `report`
-/// describes, in a time that does not grow with the entries before it: the program reads a
-/// file of that entry's two lines alone, as it read them from the whole file.
-void showEntryBox(const std::string& bytes, const Report& report, int entry);
+/// Shows, as showBoxAt does, the box that qotd shows when it picks entry `entry` of the file
+/// that `report` describes, in a time that does not grow with the entries before it: the
+/// program reads a file of that entry's two lines alone, as it read them from the whole file.
+void showEntryBox(const Report& report, int entry);
 
 /// The seed (a second of the clock, modulo 65,536) whose first pick out of `count` is
 /// `entry`; every entry of a valid count has one.

@@ -1,4 +1,4 @@
-// A tool's common options, its input read whole, and its output seen through.
+// A tool's common options, its input, and its output seen through.
 #include "tool_io.h"
 
 #include "text_stream.h"
@@ -9,22 +9,9 @@
 
 namespace quotefile {
 
-bool readInput(const std::string& name, std::string& bytes)
+std::unique_ptr<platform::ByteSource> openInput(const std::string& name)
 {
-    const std::unique_ptr<platform::ByteSource> source =
-        name == "-" ? platform::openStandardInput() : platform::openFileSource(name.c_str());
-    if (source == nullptr) {
-        return false;
-    }
-    bytes.clear();
-    unsigned char buffer[64 * 1024];
-    for (long count; (count = source->read(buffer, sizeof buffer)) != 0;) {
-        if (count < 0) {
-            return false;
-        }
-        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
-    }
-    return true;
+    return name == "-" ? platform::openStandardInput() : platform::openFileSource(name.c_str());
 }
 
 bool answeredCommonOption(const std::string& arg, const char* name, const char* usage,

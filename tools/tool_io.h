@@ -1,16 +1,18 @@
-// What both tools of the quote file need around their work: the options every tool takes, a
-// whole input read as bytes, output that reaches the terminal or a file as the bytes written,
-// and the system's words when something of that fails.
+// What both tools of the quote file need around their work: the options every tool takes, an
+// input opened as a stream of bytes, output that reaches the terminal or a file as the bytes
+// written, and the system's words when something of that fails.
 #pragma once
 
+#include "text_stream.h"
+
+#include <memory>
 #include <string>
 
 namespace quotefile {
 
-/// Reads the whole of the file `name`, or of standard input for "-", into `bytes`, through
-/// the platform's own file reading. False when it cannot be opened or read (systemErrorText
-/// then says why).
-bool readInput(const std::string& name, std::string& bytes);
+/// The bytes of the file `name`, or of standard input for "-", read through the platform's own
+/// file reading; null when it cannot be opened (systemErrorText then says why).
+std::unique_ptr<platform::ByteSource> openInput(const std::string& name);
 
 /// Answers the options every tool takes, on standard output: --help (-h) with `usage` and
 /// `help`, and --version (-V) for the tool `name`. Returns whether `arg` was one of them.
@@ -35,8 +37,8 @@ bool replaceFile(const std::string& path, const std::string& bytes);
 
 /// Converts `bytes` from `encoding` (a name iconv knows on POSIX systems, a code page number on
 /// Windows) to UTF-8. False, with `reason` saying why, when the encoding is not known or the
-/// bytes are not text in it.
-bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason);
+/// bytes are not text in it; `offset`, where the bytes start in their file, names the byte.
+bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason, long long offset);
 
 /// What the system says of the failure just seen, as "No such file or directory".
 std::string systemErrorText();
