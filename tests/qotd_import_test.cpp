@@ -189,6 +189,12 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          "an.\n\n",
          "1 entry kept, 0 left out; fortunes is not UTF-8 and was read as Windows-1252 (give its "
          "encoding with --from-code=ENCODING if it is another)"},
+        {"hashes kept as the sharp sign",
+         "Press # to go on.\n-- Phone #2\n%\nNo hash.\n%\n",
+         {"--keep-hash"},
+         "2\nPress \xE2\x99\xAF to go on.\nPhone \xE2\x99\xAF"
+         "2\nNo hash.\n\n",
+         "2 entries kept, 0 left out; 2 # written as \xE2\x99\xAF"},
         {"lines that end in CR alone",
          "Old Mac.\r\t-- Someone\r%\rSecond.\r",
          {},
@@ -474,13 +480,16 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     EXPECT_EQ(wide.exitCode, 2);
 
     const ProcessResult unknown = runImport(folder, {"--all"});
-    EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] "
-                           "[--from-code=ENCODING] [--rot13] [-v] [FILE...]\n");
+    EXPECT_EQ(
+        unknown.err,
+        "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] "
+        "[--from-code=ENCODING] [--rot13] [--keep-hash]\n                   [-v] [FILE...]\n");
     EXPECT_EQ(unknown.exitCode, 2);
     const ProcessResult noOutput = runImport(folder, {"one", "-o"});
     EXPECT_EQ(noOutput.err,
               "qotd-import: -o needs the name of a file\n"
-              "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [-v] [FILE...]\n");
+              "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
+              "                   [-v] [FILE...]\n");
     EXPECT_EQ(noOutput.exitCode, 2);
     for (const char* version : {"--version", "-V"}) {
         EXPECT_EQ(runImport(folder, {version}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
@@ -488,7 +497,8 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     EXPECT_EQ(
         runImport(folder, {"-h"})
             .out.rfind(
-                "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [-v] [FILE...]\n",
+                "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
+                "                   [-v] [FILE...]\n",
                 0),
         0U);
 }

@@ -1,12 +1,9 @@
 // qotd-import: turns fortune files (entries between lines holding "%") into a quote file on
-// standard output, leaving out the entries that qotd could not show whole.
-#include "quote_file_check.h"
+// standard output or a file, leaving out the entries that qotd could not show whole.
+#include "fortune_import.h"
 #include "tool_io.h"
 
-#include "display_text.h"
-
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,10 +12,16 @@
 namespace {
 
 using quotefile::FAILED;
-constexpr int LARGEST_COUNT = 32767;
+using quotefile::FileFacts;
+using quotefile::Fortunes;
+using quotefile::Kept;
+using quotefile::LeftOut;
+using quotefile::REASON_TEXTS;
+using quotefile::REASONS;
 
 const char USAGE[] =
-    "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [-v] [FILE...]\n";
+    "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
+    "                   [-v] [FILE...]\n";
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
@@ -34,6 +37,8 @@ const char HELP[] =
     "  --from-code=ENCODING read the files as text in ENCODING (KOI8-R, ISO-8859-3, ...;\n"
     "                       on Windows a code page number), not as UTF-8 or Windows-1252\n"
     "  --rot13              decode fortunes stored in rot13, as off-colour ones are\n"
+    "  --keep-hash          keep the entries that hold #, which qotd shows as a line\n"
+    "                       break, writing each # as \xE2\x99\xAF (U+266F) instead\n"
     "  -v, --verbose        list every entry left out, as FILE:LINE: left out: why\n"
     "  -h, --help           print this help\n"
     "  -V, --version        print the version\n"
@@ -42,595 +47,13 @@ const char HELP[] =
     "written then), 2 when a FILE cannot be read, the quote file cannot be written, or the\n"
     "command line cannot be followed.\n";
 
-// Why an entry is left out, in the order they are looked for and listed.
-enum Reason { TOO_LONG, HOLDS_HASH, HOLDS_CTRL_Z, HOLDS_CR, HOLDS_UNSHOWN, TOO_MANY, REASONS };
-
-const char* const REASON_TEXTS[REASONS] = {
-    "longer than 253 bytes",
-    "holding \"#\"",
-    "holding a Ctrl-Z",
-    "holding a CR",
-    "holding characters that a box shows as \"\xEF\xBF\xBD\"",
-    "beyond the 32767 that a count can name, left out evenly across the input",
-};
-
-// A fortune's lines, as the saying's and the author's.
-struct Entry {
-    std::vector<std::string> saying;
-    std::vector<std::string> author;
-};
-
-// `bytes` without the terminal escape sequences in it (colours and the like, which a box would
-// show as "\xEF\xBF\xBD" and text), counting them in `removed`: a control sequence (ESC [
-// parameters, intermediates and a final byte), an operating-system command (ESC ] up to BEL or
-// ESC \), or an escape with intermediates and a final byte.
-std::string withoutEscapes(const std::string& bytes, int& removed)
-{
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (bytes[at] != '\x1B') {
-            text += bytes[at++];
-            continue;
-        }
-        removed++;
-        at++;
-        const auto between = [&](char low, char high) {
-            return at < bytes.size() && bytes[at] >= low && bytes[at] <= high;
-        };
-        if (at < bytes.size() && bytes[at] == '[') {
-            at++;
-            while (between('\x20', '\x3F')) {
-                at++; // parameters and intermediates
-            }
-            at += between('\x40', '\x7E') ? 1 : 0;
-        } else if (at < bytes.size() && bytes[at] == ']') {
-            while (at < bytes.size() && bytes[at] != '\x07' &&
-                   bytes.compare(at, 2, "\x1B\\") != 0) {
-                at++;
-            }
-            at += at < bytes.size() && bytes[at] == '\x07' ? 1 : 2;
-        } else {
-            while (between('\x20', '\x2F')) {
-                at++; // intermediates
-            }
-            at += between('\x30', '\x7E') ? 1 : 0;
-        }
-    }
-    return text;
-}
-
-// Whether every byte of `bytes` outside ASCII is part of well-formed UTF-8.
-bool isUtf8(const std::string& bytes)
-{
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (bytes[at] == '\0' || static_cast<unsigned char>(bytes[at]) < 0x80) {
-            at++;
-            continue;
-        }
-        const platform::ShownCharacter character = platform::shownCharacter(bytes.c_str() + at);
-        if (!character.utf8) {
-            return false;
-        }
-        at += static_cast<std::size_t>(character.length);
-    }
-    return true;
-}
-
-// `text` with each Latin letter turned 13 places on, as off-colour fortunes are stored.
-std::string rot13(std::string text)
-{
-    for (char& c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            const char base = c >= 'a' ? 'a' : 'A';
-            c = static_cast<char>(base + (c - base + 13) % 26);
-        }
-    }
-    return text;
-}
-
-std::string withoutTrailingBlanks(const std::string& text)
-{
-    const std::size_t last = text.find_last_not_of(" \t");
-    return last == std::string::npos ? "" : text.substr(0, last + 1);
-}
-
-std::string withoutLeadingBlanks(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first);
-}
-
-// Lines as one line of a quote file, where "#" breaks them.
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (std::size_t k = 0; k < lines.size(); k++) {
-        text += (k > 0 ? "#" : "") + lines[k];
-    }
-    return text;
-}
-
-// Whether `c` starts a letter: an ASCII one, or a character of another script.
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-// Whether `line` starts, after blanks, with a dash that marks an attribution or a line of
-// dialogue: "--" (or more), an em dash, or a tilde.
-bool startsWithDash(const std::string& line)
-{
-    const std::string text = withoutLeadingBlanks(line);
-    // A tilde only before a name, as "~ Name" or "~Name"; "~~~" and "~-" are drawing.
-    const std::size_t name = text.find_first_not_of(' ', 1);
-    const bool tildeName =
-        text.size() > 1 && text[0] == '~' && name != std::string::npos && isLetter(text[name]);
-    return text.compare(0, 2, "--") == 0 || text.compare(0, 3, "\xE2\x80\x94") == 0 || tildeName;
-}
-
-// The author that an attribution line names ("-- Mark Twain", "--- Aldous Huxley --" or
-// "\u2014 Mark Twain"): the line without its dashes at either end.
-std::string attribution(const std::string& line)
-{
-    std::string text = withoutLeadingBlanks(line);
-    const std::size_t dashes = text.compare(0, 3, "\xE2\x80\x94") == 0 ? 3
-                               : text[0] == '~'                        ? 1
-                                                : text.find_first_not_of('-');
-    text = withoutLeadingBlanks(text.substr(std::min(dashes, text.size())));
-    const std::size_t last = text.find_last_not_of("- \t");
-    return last == std::string::npos ? "" : text.substr(0, last + 1);
-}
-
-// How much of `text`, blanks aside, is letters: 0 to 1.
-double lettersIn(const std::string& text)
-{
-    const auto blanks =
-        std::count_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-    const auto letters = std::count_if(text.begin(), text.end(), isLetter);
-    const auto others = static_cast<long>(text.size()) - blanks;
-    return others == 0 ? 0 : static_cast<double>(letters) / static_cast<double>(others);
-}
-
-// How far `line` is indented, a tab to the next multiple of 8 columns.
-std::size_t indentOf(const std::string& line)
-{
-    std::size_t columns = 0;
-    for (const char c : line) {
-        if (c == ' ') {
-            columns++;
-        } else if (c == '\t') {
-            columns = columns / 8 * 8 + 8;
-        } else {
-            break;
-        }
-    }
-    return columns;
-}
-
-// Whether the last of the entry's `lines` (from `first` on, without blank lines at the end)
-// is a name set apart, as some collections sign their entries instead of with a dash: indented
-// by 8 columns or more, further than any other line, a few words that start with a capital
-// and end without a sentence's end, after at least one line of text.
-bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
-{
-    if (lines.size() < first + 2) {
-        return false;
-    }
-    const std::string& last = lines.back();
-    const std::size_t indent = indentOf(last);
-    for (std::size_t at = first; at + 1 < lines.size(); at++) {
-        if (indentOf(lines[at]) >= indent) {
-            return false;
-        }
-    }
-    const std::string name = withoutLeadingBlanks(last);
-    const auto words = std::count(name.begin(), name.end(), ' ') + 1;
-    const char end = name.back();
-    const bool capital = (name[0] >= 'A' && name[0] <= 'Z') ||
-                         static_cast<unsigned char>(name[0]) >= 0x80; // a letter of another script
-    // Text, not a drawing: the name and the lines above it mostly letters.
-    std::string above;
-    for (std::size_t at = first; at + 1 < lines.size(); at++) {
-        above += lines[at];
-    }
-    // Not the answer to a line that asks for one ("MIPS:", "...he said:"), nor the end of a
-    // quotation or a bracket, nor a word in capitals.
-    const std::string before = withoutTrailingBlanks(lines[lines.size() - 2]);
-    const bool ends = std::isalnum(static_cast<unsigned char>(end)) || end == ')' ||
-                      static_cast<unsigned char>(end) >= 0x80;
-    const bool lowercase = std::any_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-    });
-    return indent >= 8 && words <= 5 && name.size() >= 2 && name.size() <= 40 && capital && ends &&
-           lowercase && (before.empty() || before.back() != ':') && lettersIn(name) >= 0.75 &&
-           lettersIn(above) >= 0.6;
-}
-
-// A line of the saying as the box shows it best: without the blanks that indent it, whose
-// width a window and a terminal count differently, and with each tab a space.
-std::string sayingLine(const std::string& line)
-{
-    std::string text = withoutLeadingBlanks(line);
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return text;
-}
-
-// One fortune as a saying and an author: its lines without the blanks that end them, and
-// without empty lines around it. An attribution is the last line that starts with a dash,
-// with the indented lines after it that continue it.
-bool entryOf(std::vector<std::string> lines, Entry& entry)
-{
-    for (std::string& line : lines) {
-        line = withoutTrailingBlanks(line);
-    }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    std::size_t first = 0;
-    while (first < lines.size() && lines[first].empty()) {
-        first++;
-    }
-    if (first == lines.size()) {
-        return false; // nothing in it
-    }
-    std::size_t sayingEnd = lines.size();
-    entry.author.clear();
-    // Several lines that start with a dash are dialogue, not an attribution.
-    const bool dialogue =
-        std::count_if(lines.begin() + static_cast<long>(first), lines.end(), startsWithDash) > 1;
-    for (std::size_t at = lines.size(); !dialogue && at-- > first + 1;) {
-        if (startsWithDash(lines[at]) && !attribution(lines[at]).empty()) {
-            entry.author = {attribution(lines[at])};
-            for (std::size_t next = at + 1; next < lines.size(); next++) {
-                entry.author.push_back(withoutLeadingBlanks(lines[next]));
-            }
-            sayingEnd = at;
-            break;
-        }
-        if (lines[at].find_first_of(" \t") != 0) {
-            break; // neither an attribution nor a line that continues one
-        }
-    }
-    if (entry.author.empty() && !dialogue && isIndentedName(lines, first)) {
-        entry.author = {withoutLeadingBlanks(lines.back())};
-        sayingEnd = lines.size() - 1;
-    }
-    while (lines[sayingEnd - 1].empty()) {
-        sayingEnd--;
-    }
-    entry.saying.clear();
-    for (std::size_t at = first; at < sayingEnd; at++) {
-        entry.saying.push_back(sayingLine(lines[at]));
-    }
-    return true;
-}
-
-// Whether a box shows every character of `text` as it is written.
-bool showsAsWritten(const std::string& text)
-{
-    if (text.find('\0') != std::string::npos) {
-        return false;
-    }
-    for (std::size_t at = 0; at < text.size();) {
-        const platform::ShownCharacter character = platform::shownCharacter(text.c_str() + at);
-        if (character.replaced) {
-            return false;
-        }
-        at += static_cast<std::size_t>(character.length);
-    }
-    return true;
-}
-
-// Why qotd could not show `entry` whole, or REASONS when it can. A "#" in the fortune's text
-// would show as a line break.
-Reason reasonToLeaveOut(const Entry& entry)
-{
-    const std::string saying = joined(entry.saying);
-    const std::string author = joined(entry.author);
-    if (saying.size() > quotefile::LONGEST_WHOLE_LINE ||
-        author.size() > quotefile::LONGEST_WHOLE_LINE) {
-        return TOO_LONG;
-    }
-    for (const std::vector<std::string>* lines : {&entry.saying, &entry.author}) {
-        for (const std::string& line : *lines) {
-            if (line.find('#') != std::string::npos) {
-                return HOLDS_HASH;
-            }
-        }
-    }
-    // Each line on its own, as qotd reads and shows it: bytes at the end of one and the start
-    // of the other never make one character.
-    for (const std::string* line : {&saying, &author}) {
-        if (line->find('\x1A') != std::string::npos) {
-            return HOLDS_CTRL_Z;
-        }
-    }
-    for (const std::string* line : {&saying, &author}) {
-        if (line->find('\r') != std::string::npos) {
-            return HOLDS_CR;
-        }
-    }
-    for (const std::string* line : {&saying, &author}) {
-        if (!showsAsWritten(*line)) {
-            return HOLDS_UNSHOWN;
-        }
-    }
-    return REASONS;
-}
-
-// How much of a fortune file is kept at a time: a line or a fortune longer than this is far
-// longer than any entry qotd can show, and is left out as too long without being kept whole.
-constexpr std::size_t MOST_KEPT = 64 * 1024;
-
 // What a run is asked to do.
 struct Options {
     std::vector<std::string> files;
-    std::string output;   // the file to write, or empty for standard output
-    std::string encoding; // of the files, when given
-    bool decodeRot13 = false;
+    std::string output; // the file to write, or empty for standard output
     bool verbose = false;
+    quotefile::ReadOptions reading;
 };
-
-// What reading a file found out about it as a whole.
-struct FileFacts {
-    bool utf16 = false;      // then it was not read
-    bool crLineEnds = false; // its lines end in CR alone
-    bool notUtf8 = false;    // it was read as Windows-1252
-    int escapes = 0;         // escape sequences removed
-    std::string error;       // why it could not be read, after "cannot read FILE", or empty
-};
-
-// Hands each line of `block`, whole lines of a file that end in `lineEnd`, to `take` as UTF-8
-// text without escape sequences, decoded from rot13 when asked. `offset` is where the block
-// starts in the file. False when the block is not text in the encoding given.
-template <typename Take>
-bool handLines(std::string block, char lineEnd, long long offset, const Options& options,
-               FileFacts& facts, Take& take)
-{
-    std::string reason;
-    if (!options.encoding.empty() && !quotefile::toUtf8(options.encoding, block, reason, offset)) {
-        facts.error = " as " + options.encoding + ": " + reason;
-        return false;
-    }
-    block = withoutEscapes(block, facts.escapes);
-    facts.notUtf8 = facts.notUtf8 || (options.encoding.empty() && !isUtf8(block));
-    if (options.decodeRot13) {
-        block = rot13(block);
-    }
-    for (std::size_t start = 0; start < block.size();) {
-        std::size_t end = std::min(block.find(lineEnd, start), block.size());
-        const std::size_t next = end + 1;
-        if (end > start && block[end - 1] == '\r' && lineEnd == '\n') {
-            end--; // a CR before a line feed ends the line with it
-        }
-        take(block.substr(start, end - start), false);
-        start = next;
-    }
-    return true;
-}
-
-// Reads the fortune file `source` a block of whole lines at a time, and hands each line to
-// `take(line, tooLong)` as handLines does; a line longer than MOST_KEPT is handed on as
-// tooLong, without its text. How the file is read is decided at its start: in UTF-16 it is not
-// read at all; with no line feed but a CR in its first MOST_KEPT bytes, its lines end in CR
-// alone; a byte-order mark is dropped.
-template <typename Take>
-FileFacts readLines(platform::ByteSource& source, const Options& options, Take take)
-{
-    FileFacts facts;
-    std::string pending;  // bytes read and not yet handed on
-    long long offset = 0; // of `pending` in the file
-    char lineEnd = '\n';
-    bool started = false;
-    bool skipping = false; // the rest of a line too long to keep
-    unsigned char buffer[64 * 1024];
-    for (bool end = false; !end;) {
-        const long count = source.read(buffer, sizeof buffer);
-        if (count < 0) {
-            facts.error = ": " + quotefile::systemErrorText();
-            return facts;
-        }
-        end = count == 0;
-        pending.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        if (!started) {
-            if (!end && pending.find('\n') == std::string::npos && pending.size() < MOST_KEPT) {
-                continue;
-            }
-            started = true;
-            if (quotefile::isUtf16(pending)) {
-                facts.utf16 = true;
-                return facts;
-            }
-            if (pending.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-                pending.erase(0, 3); // a byte-order mark, which is no text
-                offset += 3;
-            }
-            if (pending.find('\n') == std::string::npos &&
-                pending.find('\r') != std::string::npos) {
-                lineEnd = '\r'; // an old Mac's line ends
-                facts.crLineEnds = true;
-            }
-        }
-        std::size_t handed = 0;
-        if (skipping) {
-            const std::size_t at = pending.find(lineEnd);
-            skipping = at == std::string::npos;
-            handed = skipping ? pending.size() : at + 1;
-        }
-        const std::size_t lastEnd = pending.rfind(lineEnd);
-        const std::size_t whole = end ? pending.size()
-                                  : lastEnd == std::string::npos || lastEnd < handed ? handed
-                                                                                     : lastEnd + 1;
-        if (!skipping && whole > handed &&
-            !handLines(pending.substr(handed, whole - handed), lineEnd, offset + handed, options,
-                       facts, take)) {
-            return facts;
-        }
-        handed = skipping ? handed : whole;
-        if (!skipping && pending.size() - handed >= MOST_KEPT) {
-            take(std::string(), true); // a line that will not fit any entry
-            skipping = true;
-            handed = pending.size();
-        }
-        pending.erase(0, handed);
-        offset += static_cast<long long>(handed);
-    }
-    return facts;
-}
-
-// A fortune kept for the quote file, and where it starts.
-struct Kept {
-    std::string saying;
-    std::string author;
-    std::size_t file; // of the files named
-    int line;
-};
-
-// Where a fortune left out starts, and why it was.
-struct LeftOut {
-    std::size_t file;
-    int line;
-    Reason reason;
-};
-
-bool operator<(const LeftOut& a, const LeftOut& b)
-{
-    return a.file != b.file ? a.file < b.file : a.line < b.line;
-}
-
-// The fortunes of a run: those that qotd can show, as an even sample of at most twice the
-// entries a count can name, and how many of each file were left out and why, with where when
-// asked. Every stride-th fortune that can be shown is kept; when twice the most are kept,
-// every second of them goes and the stride doubles, so that the memory they take is bounded
-// and they stay an even sample of all.
-class Fortunes {
-  public:
-    Fortunes(std::size_t files, bool listLeftOut) : read_(files), listLeftOut_(listLeftOut) {}
-
-    // Takes a fortune of `file` that starts at `line`: `entry`, or null for one too long to keep.
-    void add(const Entry* entry, std::size_t file, int line)
-    {
-        read_[file]++;
-        const Reason reason = entry == nullptr ? TOO_LONG : reasonToLeaveOut(*entry);
-        if (reason != REASONS) {
-            leaveOut({file, line, reason});
-            return;
-        }
-        if (listLeftOut_) {
-            showable_.push_back({file, line, TOO_MANY});
-        }
-        if (showableCount_++ % stride_ == 0) {
-            sample_.push_back({joined(entry->saying), joined(entry->author), file, line});
-        }
-        if (sample_.size() == 2 * LARGEST_COUNT) {
-            for (std::size_t k = 1; 2 * k < sample_.size(); k++) {
-                sample_[k] = std::move(sample_[2 * k]);
-            }
-            sample_.resize(LARGEST_COUNT);
-            stride_ *= 2;
-        }
-    }
-
-    // The fortunes for the quote file, in the order they came: at most LARGEST_COUNT, spread
-    // evenly over all that qotd can show; the others are left out as too many.
-    const std::vector<Kept>& keep()
-    {
-        const std::size_t all = sample_.size();
-        std::size_t places = 0;
-        for (std::size_t k = 0; k < all; k++) {
-            // The k-th keeps a place when the share of places taken so far grows past a whole
-            // one.
-            const std::size_t before = (k * LARGEST_COUNT + all - 1) / all;
-            const std::size_t after = ((k + 1) * LARGEST_COUNT + all - 1) / all;
-            if ((all <= LARGEST_COUNT || after > before) && places++ != k) {
-                sample_[places - 1] = std::move(sample_[k]);
-            }
-        }
-        sample_.resize(places);
-        leftOut_[TOO_MANY] += static_cast<int>(showableCount_ - places);
-        // The places of those left out as too many: the showable ones not kept.
-        std::size_t next = 0;
-        for (const LeftOut& place : showable_) {
-            if (next < places && sample_[next].file == place.file &&
-                sample_[next].line == place.line) {
-                next++;
-            } else {
-                places_.push_back(place);
-            }
-        }
-        std::stable_sort(places_.begin(), places_.end());
-        return sample_;
-    }
-
-    // Of the fortunes of `file`, how many were read.
-    int readFrom(std::size_t file) const { return read_[file]; }
-    // How many were left out for `reason`.
-    int leftOutFor(Reason reason) const { return leftOut_[reason]; }
-    // Where each left out is, by file and line, once the fortunes are kept; when asked.
-    const std::vector<LeftOut>& places() const { return places_; }
-
-  private:
-    void leaveOut(const LeftOut& place)
-    {
-        leftOut_[place.reason]++;
-        if (listLeftOut_) {
-            places_.push_back(place);
-        }
-    }
-
-    std::vector<int> read_; // of each file
-    bool listLeftOut_;
-    int leftOut_[REASONS] = {};
-    std::vector<LeftOut> places_;
-    std::vector<LeftOut> showable_; // when listing, to tell those too many
-    std::vector<Kept> sample_;
-    long long showableCount_ = 0;
-    long long stride_ = 1;
-};
-
-// Reads the fortune file `source`, the `file`-th named, into `fortunes`; returns what it found
-// about the file.
-FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file, const Options& options,
-                          Fortunes& fortunes)
-{
-    std::vector<std::string> text; // the fortune's lines, while it can be kept
-    std::size_t size = 0;          // of its lines, with their line ends
-    bool tooLong = false;
-    int start = 0; // the line of the fortune's first line with text
-    int line = 0;
-    const auto endFortune = [&] {
-        Entry entry;
-        if (tooLong && start != 0) {
-            fortunes.add(nullptr, file, start);
-        } else if (!tooLong && entryOf(text, entry)) {
-            fortunes.add(&entry, file, start);
-        }
-        text.clear();
-        size = 0;
-        tooLong = false;
-        start = 0;
-    };
-    const FileFacts facts = readLines(source, options, [&](std::string lineText, bool cut) {
-        line++;
-        if (!cut && withoutTrailingBlanks(lineText) == "%") {
-            endFortune();
-            return;
-        }
-        if (start == 0 && (cut || !withoutLeadingBlanks(lineText).empty())) {
-            start = line;
-        }
-        size += lineText.size() + 1;
-        tooLong = tooLong || cut || size > MOST_KEPT;
-        if (tooLong) {
-            text.clear();
-        } else {
-            text.push_back(std::move(lineText));
-        }
-    });
-    endFortune(); // the last fortune ends with the file
-    return facts;
-}
 
 // Reads the command line into `options`; returns -1 to go on, or the exit status.
 int readOptions(int argc, char** argv, Options& options)
@@ -649,9 +72,11 @@ int readOptions(int argc, char** argv, Options& options)
             }
             options.output = argv[++k];
         } else if (!optionsEnded && arg.rfind("--from-code=", 0) == 0 && arg.size() > 12) {
-            options.encoding = arg.substr(12);
+            options.reading.encoding = arg.substr(12);
         } else if (!optionsEnded && arg == "--rot13") {
-            options.decodeRot13 = true;
+            options.reading.decodeRot13 = true;
+        } else if (!optionsEnded && arg == "--keep-hash") {
+            options.reading.keepHash = true;
         } else if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
             options.verbose = true;
         } else if (!optionsEnded && arg == "--") {
@@ -669,22 +94,6 @@ int readOptions(int argc, char** argv, Options& options)
     return -1;
 }
 
-// Why the files named cannot be read line by line in the encoding given, or empty when they
-// can: a line feed and "%" must be the bytes they are in ASCII.
-std::string encodingProblem(const std::string& encoding)
-{
-    std::string probe = "%\n";
-    std::string reason;
-    if (!quotefile::toUtf8(encoding, probe, reason, 0)) {
-        return reason;
-    }
-    return probe == "%\n" ? ""
-                          : "qotd-import reads files line by line, and in " + encoding +
-                                " a line does not end as in ASCII: convert the file to UTF-8 "
-                                "first (iconv -f " +
-                                encoding + " -t UTF-8)";
-}
-
 // The summary of a run, on standard error: how many entries were kept and left out and why,
 // what was done to the files, and with more than one file how many of each; with `verbose`
 // every entry left out before it.
@@ -700,7 +109,7 @@ void printSummary(const Options& options, const Fortunes& fortunes, const std::v
     int left = 0;
     std::string why;
     for (int reason = 0; reason < REASONS; reason++) {
-        const int count = fortunes.leftOutFor(static_cast<Reason>(reason));
+        const int count = fortunes.leftOutFor(static_cast<quotefile::Reason>(reason));
         if (count > 0) {
             why += (left == 0 ? ": " : ", ") + std::to_string(count) + " " + REASON_TEXTS[reason];
             left += count;
@@ -727,23 +136,28 @@ int import(int argc, char** argv)
     }
     Fortunes fortunes(options.files.size(), options.verbose);
     int escapes = 0;
+    int hashes = 0;
     std::string crLineEnds; // what the summary says of the files whose lines end in CR alone
     std::string notUtf8;    // and of those read as Windows-1252
     for (std::size_t file = 0; file < options.files.size(); file++) {
         const std::string& named = options.files[file];
         const char* name = named == "-" ? "standard input" : named.c_str();
-        const std::string problem =
-            options.encoding.empty() ? "" : encodingProblem(options.encoding);
+        const std::string problem = options.reading.encoding.empty()
+                                        ? ""
+                                        : quotefile::encodingProblem(options.reading.encoding);
         if (!problem.empty()) {
             std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", name,
-                         options.encoding.c_str(), problem.c_str());
+                         options.reading.encoding.c_str(), problem.c_str());
             return FAILED;
         }
         const std::unique_ptr<platform::ByteSource> source = quotefile::openInput(named);
+        if (source == nullptr) {
+            std::fprintf(stderr, "qotd-import: cannot read %s: %s\n", name,
+                         quotefile::systemErrorText().c_str());
+            return FAILED;
+        }
         const FileFacts facts =
-            source == nullptr
-                ? FileFacts{false, false, false, 0, ": " + quotefile::systemErrorText()}
-                : readFortuneFile(*source, file, options, fortunes);
+            quotefile::readFortuneFile(*source, file, options.reading, fortunes);
         if (!facts.error.empty()) {
             std::fprintf(stderr, "qotd-import: cannot read %s%s\n", name, facts.error.c_str());
             return FAILED;
@@ -756,6 +170,7 @@ int import(int argc, char** argv)
             return FAILED;
         }
         escapes += facts.escapes;
+        hashes += facts.hashes;
         if (facts.crLineEnds) {
             crLineEnds +=
                 "; the lines of " + std::string(name) + " end in CR alone, and were read so";
@@ -772,14 +187,14 @@ int import(int argc, char** argv)
         notes += "; " + std::to_string(escapes) +
                  (escapes == 1 ? " escape sequence removed" : " escape sequences removed");
     }
+    if (hashes > 0) {
+        notes += "; " + std::to_string(hashes) + " # written as \xE2\x99\xAF";
+    }
     if (kept.empty()) {
         printSummary(options, fortunes, kept, notes);
         return quotefile::finishOutput("qotd-import", 1); // nothing to write, nothing written
     }
-    std::string quotes = std::to_string(kept.size()) + "\n";
-    for (const Kept& fortune : kept) {
-        quotes += fortune.saying + "\n" + fortune.author + "\n";
-    }
+    const std::string quotes = quotefile::quoteFileOf(kept);
     // The summary only once the quote file is written.
     if (!options.output.empty()) {
         if (!quotefile::replaceFile(options.output, quotes)) {
