@@ -16,7 +16,7 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86
   wixl msitools
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool
 BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamage-dev qt6-base-dev gcc \
-  valgrind
+  valgrind time fortunes-zh
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
 .PHONY: run test fuzz bench build windows sanitize fuzz-build package screenshot build-packages \
@@ -32,12 +32,12 @@ test: test-packages build windows sanitize fuzz-build
 	ctest --preset default -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
-	FUZZ_SECONDS=60 ctest --preset fuzz -j 2
+	FUZZ_SECONDS=60 ctest --preset fuzz -j 3
 
-# Fuzzes the quote reader and the layout, and qotd-check's reading, for FUZZ_SECONDS each, side
-# by side; libFuzzer's progress shows as it goes (-V).
+# Fuzzes the quote reader and the layout, qotd-check's reading and qotd-import's, for
+# FUZZ_SECONDS each, side by side; libFuzzer's progress shows as it goes (-V).
 fuzz: test-packages fuzz-build
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j 2 -V
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j 3 -V
 
 sanitize: test-packages
 	cmake --preset sanitize
