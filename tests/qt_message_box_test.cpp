@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -167,10 +168,13 @@ TEST(MessageDialog, MarkupIsShownLiterally)
     });
 }
 
-// The ink of one line of text drawn in a widget: its leftmost and rightmost columns.
+// The ink of one line of text drawn in a widget: its leftmost and rightmost columns, and its
+// top and bottom rows.
 struct Ink {
     int left;
     int right;
+    int top = 0;
+    int bottom = 0;
     int width() const { return right - left + 1; }
     double centre() const { return (left + right) / 2.0; }
 };
@@ -191,7 +195,8 @@ std::vector<Ink> inkLines(QWidget& widget)
             }
         }
         if (row.right >= 0) {
-            line = {std::min(line.left, row.left), std::max(line.right, row.right)};
+            const int top = line.right >= 0 ? line.top : y;
+            line = {std::min(line.left, row.left), std::max(line.right, row.right), top, y};
         } else if (line.right >= 0) { // the end of a line's band of ink
             lines.push_back(line);
             line = {image.width(), -1};
@@ -200,10 +205,19 @@ std::vector<Ink> inkLines(QWidget& widget)
     return lines;
 }
 
-// The widest a line of the quotation may be: 66 average characters of its font.
+// The widest a line of the quotation may be: 66 characters of running text in its font, each
+// the mean advance of the lowercase alphabet and a space.
 double measure(QLabel& label)
 {
-    return 66 * QFontMetricsF(label.font()).averageCharWidth();
+    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz ");
+    return 66 * QFontMetricsF(label.font()).horizontalAdvance(alphabet) / alphabet.size();
+}
+
+// The lines the label's text is set in, as characters: its own lines and those it is wrapped
+// to.
+QStringList setLines(QLabel& label)
+{
+    return label.text().replace(QChar::LineSeparator, '\n').split('\n');
 }
 
 // Whether `label` is large enough to show all of its text.
@@ -294,6 +308,75 @@ TEST(MessageDialog, AQuotationIsSetAtAReadableMeasureInBalancedLines)
             }
             expectUncut(*label);
         });
+    }
+}
+
+TEST(MessageDialog, ALineHoldsNoMoreThanAboutSixtySixCharactersOfRunningText)
+{
+    const struct {
+        const char* name;
+        std::string saying;
+        int lines; // that the saying is set in, or 0 for any number
+    } cases[] = {
+        {"Burke, 79 characters",
+         "The only thing necessary for the triumph of evil is for good men to do nothing.", 2},
+        {"252 characters", LONG_SAYING, 0},
+        {"German",
+         "Der Mensch ist nur da ganz Mensch, wo er spielt, und er spielt nur, wo er in voller "
+         "Bedeutung des Worts Mensch ist.",
+         0},
+        {"short words",
+         "If it is to be, it is up to me, and if it is not to be, so be it, as it is and as it "
+         "was and as it will be.",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look(c.saying + "\n\nSomeone\n", platform::MB_OK, [&](MessageDialog& box) {
+            QStringList lines = setLines(*textLabel(box));
+            lines.removeLast(); // the author's
+            lines.removeLast(); // and the empty line above it
+            if (c.lines > 0) {
+                EXPECT_EQ(lines.size(), c.lines) << lines.join('|').toStdString();
+            }
+            for (const QString& line : lines) {
+                EXPECT_LE(line.trimmed().size(), 70) << line.toStdString();
+            }
+        });
+    }
+}
+
+TEST(MessageDialog, TheTextHasAnEmAroundItAndTheAuthorBelongsToTheTextNotTheButton)
+{
+    for (const unsigned style : {platform::MB_OK, platform::MB_ICONHAND}) {
+        SCOPED_TRACE(style);
+        look(LONG_SAYING + "\n\n" + std::string(118, ' ') + "Steve Jobs\n", style,
+             [&](MessageDialog& box) {
+                 QLabel* label = textLabel(box);
+                 const int em = QFontInfo(label->font()).pixelSize();
+                 EXPECT_GE(label->font().pointSizeF(), 10.0);
+                 const std::vector<Ink> lines = inkLines(*label);
+                 ASSERT_GE(lines.size(), 3U);
+                 int left = label->width();
+                 int right = 0;
+                 for (const Ink& line : lines) {
+                     left = std::min(left, line.left);
+                     right = std::max(right, line.right);
+                 }
+                 const QPoint at = label->mapTo(&box, QPoint(0, 0));
+                 if (style == platform::MB_OK) { // the icon stands left of an error's text
+                     EXPECT_GE(at.x() + left, em);
+                 }
+                 EXPECT_GE(box.width() - (at.x() + right + 1), em);
+                 EXPECT_GE(at.y() + lines.front().top, em);
+                 // From the saying's last line to the author, and from the author to OK.
+                 const Ink& author = lines.back();
+                 const Ink& saying = lines[lines.size() - 2];
+                 const QWidget* ok = box.findChild<QDialogButtonBox*>()->buttons().at(0);
+                 const int toButton = ok->mapTo(&box, QPoint(0, 0)).y() - (at.y() + author.bottom);
+                 const int toAuthor = author.top - saying.bottom;
+                 EXPECT_GE(toButton, 1.5 * toAuthor) << toButton << " against " << toAuthor;
+             });
     }
 }
 

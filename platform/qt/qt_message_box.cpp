@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
 #include <QTextLayout>
@@ -31,10 +34,22 @@ namespace platform {
 
 namespace {
 
-// The longest line, in average characters of the font: typographic practice keeps a line of
+// The longest line, in characters of running text: typographic practice keeps a line of
 // reading text to 45 to 75 characters, 66 the ideal (Bringhurst, The Elements of Typographic
-// Style, 2.1.2). Counted in the font's own unit, it holds at any size, DPI and scale.
+// Style, 2.1.2). A character of running text is measured as the mean advance of the lowercase
+// alphabet and a space in the label's font, which is what most of a line is made of; the
+// font's average character width counts capitals and figures alike and comes out a fifth
+// narrower, for 80 characters of English in a line. Taken from the font, it holds at any
+// size, DPI and scale.
 constexpr qreal MEASURE_IN_CHARACTERS = 66;
+const char RUNNING_TEXT_SAMPLE[] = "abcdefghijklmnopqrstuvwxyz ";
+// The smallest body text size, in points, where the desktop gives none of its own (a bare X
+// server, Plasma without a Qt 6 theme): Qt's own default of 9 points is smaller than the
+// desktops set their text.
+constexpr qreal SMALLEST_POINT_SIZE = 10;
+// How much further the button row is from the author than the author from the saying, in
+// lines of the text: the attribution belongs to the text, not to the buttons.
+constexpr qreal LINES_BELOW_TEXT = 1.5;
 // Room the window manager's frame and title bar take around the box, kept free on the screen.
 constexpr int FRAME_ALLOWANCE = 48;
 // Room kept for the desktop's panels where the screen does not say where they are (Wayland
@@ -107,6 +122,39 @@ Lines setForReading(const QString& drawn, const QFont& font, qreal measure)
     return set;
 }
 
+// The width of `characters` characters of running text in `font`.
+qreal runningTextWidth(const QFont& font, qreal characters)
+{
+    const QString sample = QString::fromLatin1(RUNNING_TEXT_SAMPLE);
+    return characters * QFontMetricsF(font).horizontalAdvance(sample) / sample.size();
+}
+
+// The font the box sets its text in: the desktop's, as Qt's platform theme gives it, or on
+// Plasma its general font where no theme gave it; never smaller than SMALLEST_POINT_SIZE
+// where the desktop's size is not known.
+QFont readingFont(const QFont& font)
+{
+    QFont reading = font;
+    const bool plasma =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':').contains(QStringLiteral("KDE"));
+    const QString config =
+        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+    if (plasma && !config.isEmpty()) {
+        // "font=Noto Sans,10,-1,5,50,0,0,0,0,0", which the settings read as a list at commas.
+        const QStringList fields = QSettings(config, QSettings::IniFormat)
+                                       .value(QStringLiteral("General/font"))
+                                       .toStringList();
+        QFont general;
+        if (!fields.isEmpty() && general.fromString(fields.join(','))) {
+            return general;
+        }
+    }
+    if (reading.pointSizeF() > 0 && reading.pointSizeF() < SMALLEST_POINT_SIZE) {
+        reading.setPointSizeF(SMALLEST_POINT_SIZE);
+    }
+    return reading;
+}
+
 // A message box is an alert to assistive technology, as the desktop's own message boxes are.
 QAccessibleInterface* alertInterface(const QString&, QObject* object)
 {
@@ -129,10 +177,16 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     setModal(true);
     setAccessibleName(caption);
 
+    setFont(readingFont(font()));
+    message_->setFont(font()); // measured below before the layout gives it to the label
     // Widgets are added in reading order, which assistive technology follows: the icon, the
-    // text, then the button.
+    // text, then the button. The text has room of at least an em of its font around it.
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // a message box is not resized
+    const int em = QFontInfo(font()).pixelSize();
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(std::max(margins.left(), em), std::max(margins.top(), em),
+                               std::max(margins.right(), em), margins.bottom());
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
     int besideText = layout->contentsMargins().left() + layout->contentsMargins().right();
@@ -158,9 +212,10 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     // wide as its widest line, and never narrower than the caption needs.
     const QFontMetricsF metrics(message_->font());
     const QRect screenArea = screen()->availableGeometry();
-    const qreal measure = std::max(std::min(MEASURE_IN_CHARACTERS * metrics.averageCharWidth(),
-                                            screenArea.width() * 4 / 5.0 - besideText),
-                                   100.0);
+    const qreal measure =
+        std::max(std::min(runningTextWidth(message_->font(), MEASURE_IN_CHARACTERS),
+                          screenArea.width() * 4 / 5.0 - besideText),
+                 100.0);
     const Lines set = setForReading(drawn_, message_->font(), measure);
     message_->setText(set.texts.join('\n'));
     const qreal forCaption = metrics.horizontalAdvance(caption) + TITLE_BUTTONS_WIDTH - besideText;
@@ -176,7 +231,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
                              QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    const int belowText = static_cast<int>(metrics.height()) / 2; // sets the text apart
+    const int belowText = static_cast<int>(std::ceil(LINES_BELOW_TEXT * metrics.lineSpacing()));
 
     // A text too tall for the screen scrolls, so that OK stays on it.
     const bool panelsUnknown = screenArea == screen()->geometry();
