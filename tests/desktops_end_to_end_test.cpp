@@ -85,9 +85,9 @@ const Rectangle SCREEN = {{"X", 0}, {"Y", 0}, {"WIDTH", 1920}, {"HEIGHT", 1080}}
 void pressUntilEnded(const ChildProcess& program, const std::vector<std::string>& environment,
                      const std::string& key = "Return")
 {
-    for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
+    for (int tries = 0; tries < 40 && !program.hasEnded(); tries++) {
         runProcess({"xdotool", "key", key}, {"/", environment});
-        waitFor([&] { return program.hasEnded(); }, std::chrono::milliseconds(200));
+        waitFor([&] { return program.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
     }
 }
 

@@ -36,6 +36,11 @@ bool waitFor(Condition ready, std::chrono::milliseconds limit = std::chrono::sec
     return true;
 }
 
+/// How long a test waits after a key meant to dismiss the box before it presses again: the box
+/// ignores keys until none has come for half a second, and a key pressed sooner starts that
+/// wait again.
+constexpr std::chrono::milliseconds BETWEEN_DISMISSING_KEYS(700);
+
 /// Where the X11 window `window` of the X server on `display` is on the screen and its size,
 /// without its frame, as xwininfo tells them: X, Y, WIDTH, HEIGHT (those it could tell).
 inline std::map<std::string, int> windowGeometry(const std::string& display,

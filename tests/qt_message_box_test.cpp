@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -55,7 +56,6 @@ void showAndDismiss(const std::string& text, unsigned style, const Look& look, c
                     When when = When::PastGuard)
 {
     bool found = false;
-    QElapsedTimer up;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // Keys reach the box, and its shortcuts work, once it is the active window.
@@ -63,10 +63,7 @@ void showAndDismiss(const std::string& text, unsigned style, const Look& look, c
         if (box == nullptr || !box->isActiveWindow() || found) {
             return;
         }
-        if (!up.isValid()) {
-            up.start();
-        }
-        if (when == When::PastGuard && up.elapsed() <= MessageDialog::GUARD_MS) {
+        if (when == When::PastGuard && box->guarding()) {
             return;
         }
         found = true;
@@ -476,7 +473,8 @@ TEST(MessageDialog, TooTallATextScrollsAndOkStaysOnTheScreen)
 // Presses `key` where the box's keys go: its focus widget.
 void press(MessageDialog& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(box.focusWidget(), key, modifiers);
+    // In the guard nothing has the focus, and the box takes the keys itself.
+    QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, key, modifiers);
 }
 
 TEST(MessageDialog, TheTallBoxScrollsFromTheKeyboardWhileOkKeepsTheFocus)
@@ -577,7 +575,7 @@ TEST(MessageDialog, ReturnSpaceEscapeAndClosingAllDismiss)
 void sendKey(MessageDialog& box, QEvent::Type type, Qt::Key key, bool repeat)
 {
     QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "", repeat);
-    QApplication::sendEvent(box.focusWidget(), &event);
+    QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &event);
 }
 
 TEST(MessageDialog, KeysAndClicksWhileTheBoxComesUpDoNothing)
@@ -591,9 +589,9 @@ TEST(MessageDialog, KeysAndClicksWhileTheBoxComesUpDoNothing)
     };
     // After the guard the same keys dismiss it, and closing the window always does.
     const std::pair<const char*, Look> afterwards[] = {
-        {"Return later",
+        {"Return once no key has come for the guard's time",
          [](MessageDialog& box) {
-             QTest::qWait(MessageDialog::GUARD_MS);
+             QTest::qWait(MessageDialog::GUARD_MS + 100);
              press(box, Qt::Key_Return);
          }},
         {"Close at once", [](MessageDialog& box) { box.close(); }},
@@ -602,6 +600,54 @@ TEST(MessageDialog, KeysAndClicksWhileTheBoxComesUpDoNothing)
         SCOPED_TRACE(name);
         showAndDismiss("Well begun is half done.\n\nAristotle\n", platform::MB_OK, typedThrough,
                        dismiss, When::Up);
+    }
+}
+
+TEST(MessageDialog, OkIsDisabledForAllToSeeUntilTheGuardEnds)
+{
+    showAndDismiss(
+        "Well begun is half done.\n\nAristotle\n", platform::MB_OK,
+        [](MessageDialog& box) {
+            QAbstractButton* ok = box.findChild<QDialogButtonBox*>()->buttons().at(0);
+            ASSERT_TRUE(box.guarding());
+            EXPECT_FALSE(ok->isEnabled());
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(ok)->state().disabled);
+            QElapsedTimer waited;
+            waited.start();
+            while (box.guarding() && waited.elapsed() < 2000) {
+                QTest::qWait(10);
+            }
+            EXPECT_GE(waited.elapsed() + 50, MessageDialog::GUARD_MS);
+            EXPECT_TRUE(ok->isEnabled());
+            EXPECT_FALSE(QAccessible::queryAccessibleInterface(ok)->state().disabled);
+            EXPECT_EQ(box.focusWidget(), ok);
+        },
+        clickOk, When::Up);
+}
+
+TEST(MessageDialog, ASteadyTypistNeverDismissesItAndReturnAfterAQuietSpellDoes)
+{
+    // Keys every 100 ms (and every 300 ms) for two seconds, Return and Space among them, from
+    // the moment the box is up: each starts the guard's quiet time again.
+    for (const int every : {100, 300}) {
+        SCOPED_TRACE(every);
+        showAndDismiss(
+            "Well begun is half done.\n\nAristotle\n", platform::MB_OK,
+            [&](MessageDialog& box) {
+                for (int k = 0; k < 2000 / every; k++) {
+                    press(box, k % 3 == 0   ? Qt::Key_Return
+                               : k % 3 == 1 ? Qt::Key_Space
+                                            : Qt::Key_A);
+                    EXPECT_TRUE(box.isVisible()) << "dismissed by key " << k;
+                    QTest::qWait(every);
+                }
+                EXPECT_TRUE(box.guarding());
+            },
+            [](MessageDialog& box) {
+                QTest::qWait(MessageDialog::GUARD_MS + 100);
+                press(box, Qt::Key_Return);
+            },
+            When::Up);
     }
 }
 

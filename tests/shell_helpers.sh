@@ -78,18 +78,19 @@ run_menu_entry() {
 }
 
 # Presses Return on the visible window titled TITLE until the process PID has ended, at most
-# TRIES times (50 unless told), INTERVAL seconds apart (0.2 unless told): a key pressed while
-# the window is still being set up, or while it ignores keys as it comes up, is lost.
+# TRIES times (40 unless told), INTERVAL seconds apart (0.7 unless told): a key pressed while
+# the window is still being set up, or while it ignores keys as it comes up, is lost, and the
+# box ignores keys until none has come for half a second.
 # press_until_ended PID TITLE [TRIES] [INTERVAL]
 press_until_ended() {
   local tries window
-  for ((tries = 0; tries < ${3:-50}; tries++)); do
+  for ((tries = 0; tries < ${3:-40}; tries++)); do
     kill -0 "$1" 2>/dev/null || return 0
     window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n1 || true)
     if [ -n "$window" ]; then
       xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
     fi
-    sleep "${4:-0.2}"
+    sleep "${4:-0.7}"
   done
 }
 

@@ -117,14 +117,14 @@ class WindowedX11 : public testing::Test {
     }
 
     // Focuses the window titled `title` and presses `key` until `program` has ended: a key
-    // pressed while the window is still being set up is lost.
+    // pressed while the window is still being set up, or in the box's guard, is lost.
     void dismiss(const ChildProcess& program, const std::string& title,
                  const std::string& key = "Return")
     {
         const std::string id = window(title);
-        for (int tries = 0; tries < 50 && !program.hasEnded(); tries++) {
+        for (int tries = 0; tries < 40 && !program.hasEnded(); tries++) {
             xdotool({"windowfocus", "--sync", id, "key", key});
-            waitFor([&] { return program.hasEnded(); }, std::chrono::milliseconds(200));
+            waitFor([&] { return program.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
         }
     }
 
@@ -176,24 +176,80 @@ TEST_F(WindowedX11, EachBoxIsAWindowDismissedWithReturnSpaceOrEscape)
 
 TEST_F(WindowedX11, TypingAsTheBoxComesUpLeavesItOpen)
 {
-    // Someone typing in another window when the box comes up: the keys reach the box from the
-    // moment it is mapped, and its guard keeps Space and Return from dismissing it unread.
+    // Someone typing in another window when the box comes up, at 40 or 120 ms a key, for about
+    // two seconds, Return and Space among the keys: they reach the box from the moment it is
+    // mapped, and its guard, which lasts until no key has come for half a second, keeps them
+    // from dismissing it unread. Return once the typing has stopped dismisses it.
+    for (const char* delay : {"40", "120"}) {
+        SCOPED_TRACE(delay);
+        TempFolder folder;
+        folder.write("quotes.lst", QUOTES);
+        ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
+        std::string id;
+        ASSERT_TRUE(waitFor([&] {
+            id = xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"}).out;
+            return !id.empty();
+        }));
+        id = id.substr(0, id.find('\n'));
+        const std::string typing = std::string(delay) == "40" ? "ok, go on\nand on and on, "
+                                                                "then more\nand more of it "
+                                                              : "ok, go\non, and on";
+        xdotool({"windowfocus", "--sync", id, "type", "--delay", delay, typing});
+        EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
+        xdotool({"windowfocus", "--sync", id, "key", "Return"});
+        EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }, std::chrono::seconds(5)))
+            << "Return after the typing had stopped did not dismiss it";
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out + run.err, "");
+    }
+}
+
+TEST_F(WindowedX11, AMouseSelectionOffersToPasteWhatCopyWouldCopy)
+{
+    // A quotation wrapped into several lines: a drag from the first line into the second
+    // offers, to paste with the middle button, the text Ctrl+C copies, with no line feed where
+    // the line was wrapped; Select All offers the whole text.
+    const std::string saying =
+        "The reasonable man adapts himself to the world; the unreasonable one persists in trying "
+        "to adapt the world to himself. Therefore all progress depends on the unreasonable man.";
     TempFolder folder;
-    folder.write("quotes.lst", QUOTES);
+    folder.write("quotes.lst", "1\n" + saying + "\nGeorge Bernard Shaw\n");
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
-    std::string id;
-    ASSERT_TRUE(waitFor([&] {
-        id = xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"}).out;
-        return !id.empty();
-    }));
-    id = id.substr(0, id.find('\n'));
-    xdotool({"windowfocus", "--sync", id, "type", "--delay", "10", "ok, go\n"});
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
+    const std::string id = window("Quote of the Day!");
+    const auto read = [&](const char* selection) {
+        return runProcess({"xclip", "-o", "-selection", selection},
+                          {"/", environment({"DISPLAY=" + x_.display()})})
+            .out;
+    };
+    const std::map<std::string, int> box = geometry(id);
+    const int lineHeight = 17; // of 10-point text, and its first line 18 px down
+    std::string primary;
+    for (int tries = 0; tries < 20 && primary.find(' ') == std::string::npos; tries++) {
+        xdotool({"mousemove", "--sync", std::to_string(box.at("X") + 20),
+                 std::to_string(box.at("Y") + 18), "mousedown", "1", "mousemove", "--sync",
+                 std::to_string(box.at("X") + box.at("WIDTH") / 2),
+                 std::to_string(box.at("Y") + 18 + lineHeight), "mouseup", "1"});
+        waitFor([&] { return !(primary = read("primary")).empty(); }, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(primary.find('\n'), std::string::npos) << primary;
+    EXPECT_NE(saying.find(primary), std::string::npos) << primary;
+    std::string clipboard;
+    for (int tries = 0; tries < 50 && clipboard != primary; tries++) {
+        xdotool({"windowfocus", "--sync", id, "key", "ctrl+c"});
+        clipboard = read("clipboard");
+    }
+    EXPECT_EQ(clipboard, primary);
+    const std::string whole = saying + "\n\nGeorge Bernard Shaw";
+    for (int tries = 0; tries < 50 && primary != whole; tries++) {
+        xdotool({"windowfocus", "--sync", id, "key", "ctrl+a"});
+        primary = read("primary");
+    }
+    EXPECT_EQ(primary, whole);
     dismiss(qotd, "Quote of the Day!");
-    const ProcessResult run = qotd.finish();
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
 TEST_F(WindowedX11, CtrlCCopiesTheSelectionOrElseTheQuotation)
@@ -372,7 +428,7 @@ TEST_F(WindowedX11, WithFewDescriptorsTheBoxShowsOrFallsBackButNeverHangs)
         if (!id.empty()) {
             xdotool({"windowfocus", "--sync", id.substr(0, id.find('\n')), "key", "Return"});
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(BETWEEN_DISMISSING_KEYS);
     }
     const ProcessResult run = qotd.finish();
     EXPECT_FALSE(run.timedOut);
@@ -491,14 +547,14 @@ TEST_F(WindowedX11, FiftyBoxesAtOnceAreEachDismissed)
         return std::all_of(runs.begin(), runs.end(),
                            [](const auto& run) { return run->hasEnded(); });
     };
-    for (int round = 0; round < 300 && !allEnded(); round++) {
+    for (int round = 0; round < 100 && !allEnded(); round++) {
         const ProcessResult search =
             xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"});
         std::istringstream windows(search.out);
         for (std::string window; std::getline(windows, window);) {
             xdotool({"windowfocus", "--sync", window, "key", "Return"});
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(BETWEEN_DISMISSING_KEYS);
     }
     for (auto& run : runs) {
         const ProcessResult result = run->finish();
@@ -651,9 +707,9 @@ TEST_F(WindowedWayland, QuoteBoxIsAWindowThatTypingCannotDismissButReturnLaterDo
     runProcess({"wtype", "-d", "10", "ok, go", "-k", "Return"}, onCompositor(folder));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
-    for (int tries = 0; tries < 50 && !qotd.hasEnded(); tries++) {
+    for (int tries = 0; tries < 40 && !qotd.hasEnded(); tries++) {
         runProcess({"wtype", "-k", "Return"}, onCompositor(folder));
-        waitFor([&] { return qotd.hasEnded(); }, std::chrono::milliseconds(200));
+        waitFor([&] { return qotd.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
     }
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -230,6 +231,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     ok_ = buttons->addButton(QCoreApplication::translate("QPlatformTheme", "OK"),
                              QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
+    ok_->setEnabled(false); // until the guard ends, so that a click that does nothing shows why
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     const int belowText = static_cast<int>(std::ceil(LINES_BELOW_TEXT * metrics.lineSpacing()));
 
@@ -252,11 +254,12 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     }
     layout->addSpacing(belowText);
     layout->addWidget(buttons);
-    ok_->setFocus();
 
-    // Keys reach the focused button first and then the box; clicks only matter on OK.
+    // Keys reach the focused button first and then the box (OK takes the focus once the guard
+    // ends); clicks only matter on OK.
     ok_->installEventFilter(this);
     installEventFilter(this);
+    message_->installEventFilter(this); // to offer its selection as Copy would
 }
 
 void MessageDialog::addCopyActions()
@@ -269,8 +272,10 @@ void MessageDialog::addCopyActions()
     auto* selectAll =
         new QAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this);
     selectAll->setShortcut(QKeySequence::SelectAll);
-    connect(selectAll, &QAction::triggered, this,
-            [this] { message_->setSelection(0, static_cast<int>(message_->text().size())); });
+    connect(selectAll, &QAction::triggered, this, [this] {
+        message_->setSelection(0, static_cast<int>(message_->text().size()));
+        offerSelection();
+    });
     addActions({copy, selectAll});           // their keys work wherever the focus is,
     message_->addActions({copy, selectAll}); // and the text's context menu offers them
     message_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -287,15 +292,37 @@ QString MessageDialog::copiedText() const
         .replace(QChar::ParagraphSeparator, '\n');
 }
 
-bool MessageDialog::guarding() const
+void MessageDialog::offerSelection()
 {
-    return !firstDrawn_.isValid() || firstDrawn_.elapsed() < GUARD_MS;
+    // What the middle button pastes (X11's PRIMARY), as Copy would put it on the clipboard:
+    // the label would offer its text with a line feed where a line was wrapped.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && message_->hasSelectedText()) {
+        clipboard->setText(copiedText(), QClipboard::Selection);
+    }
+}
+
+void MessageDialog::endGuardOnceQuiet()
+{
+    // Ends the guard once the box has been shown for GUARD_MS and no key has been pressed for
+    // as long; else looks again when that will next be so.
+    const qint64 shownFor = firstDrawn_.elapsed();
+    const qint64 quietFor = lastKey_.isValid() ? lastKey_.elapsed() : shownFor;
+    const qint64 left = GUARD_MS - std::min(shownFor, quietFor);
+    if (left > 0) {
+        QTimer::singleShot(static_cast<int>(left), this, &MessageDialog::endGuardOnceQuiet);
+        return;
+    }
+    guarding_ = false;
+    ok_->setEnabled(true);
+    ok_->setFocus();
 }
 
 void MessageDialog::paintEvent(QPaintEvent* event)
 {
     if (!firstDrawn_.isValid()) {
         firstDrawn_.start(); // the box is on the screen from here
+        endGuardOnceQuiet();
     }
     QDialog::paintEvent(event);
 }
@@ -330,14 +357,25 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         // A key pressed while the box comes up, or one held since before (it repeats), was
-        // meant for another window. (A key is released to no effect: Space clicks OK on its
-        // release only when its press reached OK.)
+        // meant for another window, and so is the next while keys keep coming. (A key is
+        // released to no effect: Space clicks OK on its release only when its press reached
+        // OK.) Copy and Select All are shortcuts, which work throughout.
         const auto* key = static_cast<QKeyEvent*>(event);
-        return guarding() || key->isAutoRepeat() || scrollFromKey(key->key());
+        if (guarding_) {
+            lastKey_.start();
+            return true;
+        }
+        return key->isAutoRepeat() || scrollFromKey(key->key());
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        return watched == ok_ && guarding();
+        return watched == ok_ && guarding_;
+    case QEvent::MouseButtonRelease:
+        if (watched == message_) {
+            // Once the label has offered its own selection, which this then replaces.
+            QTimer::singleShot(0, this, &MessageDialog::offerSelection);
+        }
+        return false;
     default:
         return false;
     }

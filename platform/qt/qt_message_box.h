@@ -17,14 +17,19 @@ namespace platform {
 /// line centred, wrapped at a comfortable measure into lines of about equal length; an
 /// error's text sits left-aligned beside its icon. The text can be selected and copied.
 /// Return, Enter, Space, Escape and closing the window dismiss it, except that keys and
-/// clicks on OK do nothing while it comes up (GUARD_MS). A QApplication must exist.
+/// clicks on OK do nothing, and OK is drawn disabled, until it has been shown and no key has
+/// been pressed for GUARD_MS (the guard). A QApplication must exist.
 class MessageDialog : public QDialog {
   public:
     MessageDialog(const QString& text, const QString& caption, unsigned style);
 
-    /// For how long after the box is first drawn keys and clicks on OK do nothing, so that
-    /// typing meant for another window does not dismiss it unread.
+    /// For how long after the box is first drawn, and after each key pressed since, keys and
+    /// clicks on OK do nothing, so that typing meant for another window does not dismiss it
+    /// unread however long the typing goes on.
     static constexpr int GUARD_MS = 500;
+
+    /// Whether keys and clicks on OK do nothing yet.
+    bool guarding() const { return guarding_; }
 
     /// What Copy puts on the clipboard: the selected text, or with none the whole text as
     /// drawn, in plain text.
@@ -36,7 +41,8 @@ class MessageDialog : public QDialog {
 
   private:
     void addCopyActions();
-    bool guarding() const;
+    void offerSelection();
+    void endGuardOnceQuiet();
     bool scrollFromKey(int key);
 
     QString drawn_;       // the text without its padding, as drawn
@@ -44,6 +50,8 @@ class MessageDialog : public QDialog {
     QPushButton* ok_;     // the one button, which keeps the focus
     QScrollArea* scroll_; // around a text too tall for the screen, else null
     QElapsedTimer firstDrawn_;
+    QElapsedTimer lastKey_; // since the last key pressed in the guard
+    bool guarding_ = true;
 };
 
 /// Loads Qt's own translations for the user's language, so that the box's button and menu
