@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <pty.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +19,10 @@ struct Shown {
     int status = 0; // as waitpid gives it
 };
 
-// Runs qotd in `folder` with `env`, on a pseudo-terminal or, with `terminal` unset, into
-// pipes (what it wrote to standard output, then to standard error).
-Shown run(const TempFolder& folder, std::vector<std::string> env, bool terminal)
+// Runs qotd in `folder` with `env`, on a pseudo-terminal `columns` wide (of no size it tells
+// for 0) or, with `terminal` unset, into pipes (what it wrote to standard output, then to
+// standard error).
+Shown run(const TempFolder& folder, std::vector<std::string> env, bool terminal, int columns = 0)
 {
     if (!terminal) {
         const ProcessResult piped = runProcess(qotdWith(), {folder.path().string(), env});
@@ -33,7 +36,8 @@ Shown run(const TempFolder& folder, std::vector<std::string> env, bool terminal)
     const std::string folderPath = folder.path().string();
     char* argv[] = {const_cast<char*>(QOTD_PATH), nullptr};
     int terminalFd = -1;
-    const pid_t child = forkpty(&terminalFd, nullptr, nullptr, nullptr);
+    winsize size{24, static_cast<unsigned short>(columns), 0, 0};
+    const pid_t child = forkpty(&terminalFd, nullptr, nullptr, columns > 0 ? &size : nullptr);
     if (child == 0) {
         if (chdir(folderPath.c_str()) == 0) {
             execve(QOTD_PATH, argv, envp.data());
@@ -60,13 +64,15 @@ Shown run(const TempFolder& folder, std::vector<std::string> env, bool terminal)
     return shown;
 }
 
-// What qotd in `folder`, its clock pinned and LANG set to `locale`, shows on a terminal or
-// into a pipe; it must end with 0.
-std::string shown(const TempFolder& folder, const std::string& locale, bool terminal)
+// What qotd in `folder`, its clock pinned and LANG set to `locale` (and `more` set), shows on
+// a terminal `columns` wide or into a pipe; it must end with 0.
+std::string shown(const TempFolder& folder, const std::string& locale, bool terminal,
+                  int columns = 0, const std::vector<std::string>& more = {})
 {
     std::vector<std::string> env = pinnedEnvironment(SOME_NOON);
     env.push_back("LANG=" + locale);
-    const Shown shown = run(folder, env, terminal);
+    env.insert(env.end(), more.begin(), more.end());
+    const Shown shown = run(folder, env, terminal, columns);
     EXPECT_TRUE(WIFEXITED(shown.status) && WEXITSTATUS(shown.status) == 0);
     return shown.text;
 }
@@ -102,6 +108,81 @@ TEST(TerminalBox, OnAUtf8TerminalEachLineIsCentredByItsColumns)
         folder.write("quotes.lst", c.file);
         EXPECT_EQ(shown(folder, "C.UTF-8", true), "Quote of the Day!\n" + c.shown);
     }
+}
+
+// The lines of `text`, without the caption's.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    lines.erase(lines.begin());
+    return lines;
+}
+
+TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCentredLines)
+{
+    const std::string saying252 =
+        "The only way to do great work is to love what you do, and if you have not found it yet, "
+        "keep looking and do not settle, because as with all matters of the heart you will know "
+        "when you find it, and like any great relationship, it gets better and better.";
+    const std::string saying118 =
+        "The reasonable man adapts himself to the world; the unreasonable one persists in trying "
+        "to adapt the world to himself.";
+    const struct {
+        const char* name;
+        std::string saying;
+        int columns;                  // of the terminal, or 0 for none told
+        std::vector<std::string> env; // more
+        std::size_t lines;            // that the saying takes
+        int widest;                   // that a line may be
+    } cases[] = {
+        {"252 characters, 80 columns", saying252, 80, {}, 4, 66},
+        {"118 characters, 80 columns", saying118, 80, {}, 2, 66},
+        {"118 characters, 40 columns", saying118, 40, {}, 3, 40},
+        {"118 characters, COLUMNS=50", saying118, 0, {"COLUMNS=50"}, 3, 50},
+        {"118 characters, no width told", saying118, 0, {}, 2, 66},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", "1\n" + c.saying + "\nGeorge\n");
+        const std::vector<std::string> lines =
+            linesOf(shown(folder, "C.UTF-8", true, c.columns, c.env));
+        ASSERT_EQ(lines.size(), c.lines + 2) << "the saying's lines, an empty one, the author's";
+        std::string words;
+        std::size_t widest = 0;
+        std::size_t narrowest = 1000;
+        for (std::size_t k = 0; k < c.lines; k++) {
+            const std::size_t text = lines[k].find_first_not_of(' ');
+            words += (k > 0 ? " " : "") + lines[k].substr(text);
+            widest = std::max(widest, lines[k].size() - text);
+            narrowest = std::min(narrowest, lines[k].size() - text);
+            EXPECT_LE(lines[k].size(), static_cast<std::size_t>(c.widest)) << lines[k];
+        }
+        EXPECT_EQ(words, c.saying) << "broken only at spaces, every word kept";
+        EXPECT_LE(widest - narrowest, widest / 3) << "balanced lines";
+        // Each line, the author's too, centred against the widest.
+        for (std::size_t k = 0; k < lines.size(); k++) {
+            if (k == c.lines) {
+                EXPECT_EQ(lines[k], "");
+                continue;
+            }
+            const std::size_t text = lines[k].find_first_not_of(' ');
+            EXPECT_EQ(text, (widest - (lines[k].size() - text)) / 2) << lines[k];
+        }
+    }
+}
+
+TEST(TerminalBox, ATabTakesTheColumnsItTakesOnTheTerminal)
+{
+    // "a\tb" takes 9 columns: "a", seven to the tab stop, "b".
+    TempFolder folder;
+    folder.write("quotes.lst", "1\na\tb\nabc\n");
+    EXPECT_EQ(shown(folder, "C.UTF-8", true),
+              "Quote of the Day!\na       b\n\n" + spaces(3) + "abc\n");
 }
 
 TEST(TerminalBox, IntoAPipeOrInAnotherLocaleTheTextIsAsLaidOut)
