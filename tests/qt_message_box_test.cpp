@@ -396,6 +396,40 @@ TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
     });
 }
 
+TEST(MessageDialog, BreaksNoWordThatFitsTheMeasureAndLeavesNoWordAloneOnTheLastLine)
+{
+    // Run on a screen of 1920 and of 360 logical pixels: each saying's words all fit the
+    // measure at both.
+    const std::string sayings[] = {
+        LONG_SAYING,
+        "Die Donaudampfschifffahrtsgesellschaft fuhr, so sagte man, bis Wien und weiter.",
+        "I went to the woods because I wished to live deliberately, to front only the essential "
+        "facts of life, and see if I could not learn what it had to teach, and not, when I came "
+        "to die, discover that I had not lived.",
+        "And so it goes on, and on, and on again, as it did before, until the very end \xE2\x80\x94"
+        "\xE2\x80\x9D",
+        "Whatever you can do, or dream you can, begin it. Boldness has genius, power and magic.",
+    };
+    for (const std::string& saying : sayings) {
+        SCOPED_TRACE(saying);
+        look(saying + "\n\nSomeone\n", platform::MB_OK, [&](MessageDialog& box) {
+            QStringList lines = setLines(*textLabel(box));
+            lines.removeLast(); // the author's
+            lines.removeLast(); // and the empty line above it
+            QStringList trimmed;
+            for (const QString& line : lines) {
+                trimmed.push_back(line.trimmed());
+            }
+            // Joined again at spaces, the lines are the saying: no word was broken.
+            EXPECT_EQ(trimmed.join(' ').toStdString(), saying) << trimmed.join('|').toStdString();
+            if (lines.size() > 1) {
+                EXPECT_TRUE(trimmed.back().contains(' '))
+                    << "one word alone on the last line: " << trimmed.join('|').toStdString();
+            }
+        });
+    }
+}
+
 TEST(MessageDialog, LinesBreakOnlyBetweenCharactersAsReadersSeeThem)
 {
     const auto repeated = [](const std::string& cluster, int count) {

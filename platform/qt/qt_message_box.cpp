@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
@@ -56,6 +57,9 @@ constexpr int FRAME_ALLOWANCE = 48;
 // Room kept for the desktop's panels where the screen does not say where they are (Wayland
 // tells a client nothing of them).
 constexpr int PANEL_ALLOWANCE = 48;
+// How many narrower widths are tried, down to half the balanced width, to bring a second word
+// down to a last line of one.
+constexpr int WIDOW_STEPS = 8;
 // Room the title bar's buttons take beside the caption.
 constexpr int TITLE_BUTTONS_WIDTH = 160;
 
@@ -88,16 +92,68 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
     return lines;
 }
 
+// The pieces of `text` between the places where a line may break (a word and the spaces
+// after it; a single ideograph), without their trailing spaces.
+QStringList unbreakablePieces(const QString& text)
+{
+    QStringList pieces;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype start = 0, end; (end = breaks.toNextBoundary()) > 0; start = end) {
+        const QString piece = text.mid(start, end - start).trimmed();
+        if (!piece.isEmpty()) {
+            pieces.push_back(piece);
+        }
+    }
+    return pieces;
+}
+
+// Whether the last of `lines` is a single piece, a word left alone under full lines.
+bool endsInOneWord(const Lines& lines)
+{
+    return lines.texts.size() > 1 && unbreakablePieces(lines.texts.back()).size() == 1;
+}
+
+// Moves the last piece of the line before the last of `lines` down to the last, when the last
+// line then still fits `measure`; returns whether it did.
+bool moveLastPieceDown(Lines& lines, const QFont& font, qreal measure)
+{
+    QString& before = lines.texts[lines.texts.size() - 2];
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, before);
+    breaks.toEnd();
+    const qsizetype lastPiece = breaks.toPreviousBoundary(); // where its last piece starts
+    const QFontMetricsF metrics(font);
+    const QString last = before.mid(lastPiece) + lines.texts.back();
+    if (lastPiece <= 0 || metrics.horizontalAdvance(last.trimmed()) > measure) {
+        return false;
+    }
+    before.truncate(lastPiece);
+    lines.texts.back() = last;
+    lines.width = 0;
+    for (const QString& line : lines.texts) {
+        lines.width = std::max(lines.width, metrics.horizontalAdvance(line.trimmed()));
+    }
+    return true;
+}
+
 // Sets `paragraph` in as few lines as `measure` allows, all of about the same length: the
 // narrowest width that keeps that number of lines, so that no short last line hangs under
-// full ones.
+// full ones. It never narrows below the widest piece that fits the measure, so that only a
+// piece wider than the measure is ever broken; and where that leaves one word alone on the
+// last line, it takes a somewhat narrower width that brings another word down to it, or else
+// breaks the line before it one word earlier, as a typesetter would.
 Lines balancedLines(const QString& paragraph, const QFont& font, qreal measure)
 {
     const Lines full = setInLines(paragraph, font, measure);
     if (full.texts.size() < 2) {
         return full;
     }
-    int tooNarrow = 0;
+    const QFontMetricsF metrics(font);
+    qreal widestPiece = 0;
+    for (const QString& piece : unbreakablePieces(paragraph)) {
+        widestPiece = std::max(widestPiece, metrics.horizontalAdvance(piece));
+    }
+    const int narrowest = static_cast<int>(std::ceil(std::min(widestPiece, measure)));
+    int tooNarrow = narrowest - 1;
     int wideEnough = static_cast<int>(std::ceil(full.width));
     while (wideEnough - tooNarrow > 1) {
         const int width = (tooNarrow + wideEnough) / 2;
@@ -107,7 +163,21 @@ Lines balancedLines(const QString& paragraph, const QFont& font, qreal measure)
             wideEnough = width;
         }
     }
-    return setInLines(paragraph, font, wideEnough);
+    Lines balanced = setInLines(paragraph, font, wideEnough);
+    for (int step = 1; endsInOneWord(balanced) && step <= WIDOW_STEPS; step++) {
+        const int width = wideEnough - wideEnough * step / (2 * WIDOW_STEPS);
+        if (width < narrowest) {
+            break;
+        }
+        const Lines narrower = setInLines(paragraph, font, width);
+        if (!endsInOneWord(narrower) && narrower.texts.size() <= full.texts.size() + 1) {
+            return narrower;
+        }
+    }
+    if (endsInOneWord(balanced)) {
+        moveLastPieceDown(balanced, font, measure);
+    }
+    return balanced;
 }
 
 // Sets each line of `drawn` on its own in balanced lines no wider than `measure`: the label's
