@@ -3,6 +3,7 @@
 // shows and dismisses it.
 #include "platform.h"
 #include "qt_message_box.h"
+#include "quote_files.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,6 @@ using Look = std::function<void(MessageDialog&)>;
 
 // When a test looks at the box: as soon as it is up, or once keys and clicks reach it.
 enum class When { Up, PastGuard };
-
-// A quotation of 252 characters, which the box wraps.
-const std::string LONG_SAYING =
-    "The only way to do great work is to love what you do, and if you have not found it yet, "
-    "keep looking and do not settle, because as with all matters of the heart you will know "
-    "when you find it, and like any great relationship, it gets better and better.";
 
 // A text of 254 lines, taller than the screen.
 const std::string TALL_TEXT = [] {

@@ -3,6 +3,12 @@
 
 #include <string>
 
+/// A quotation of 252 characters, which the box and the terminal wrap.
+inline const std::string LONG_SAYING =
+    "The only way to do great work is to love what you do, and if you have not found it yet, "
+    "keep looking and do not settle, because as with all matters of the heart you will know "
+    "when you find it, and like any great relationship, it gets better and better.";
+
 /// A file whose count line says `count`, followed by `entries` entries "Saying k", "Quotee k".
 inline std::string quoteFile(int count, int entries)
 {

@@ -1,6 +1,7 @@
 // The built qotd with its box on a terminal (a pseudo-terminal): centred by display columns in
 // a UTF-8 locale, and byte for byte as laid out everywhere else.
 #include "qotd_runner.h"
+#include "quote_files.h"
 
 #include <gtest/gtest.h>
 
@@ -124,10 +125,6 @@ std::vector<std::string> linesOf(const std::string& text)
 
 TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCentredLines)
 {
-    const std::string saying252 =
-        "The only way to do great work is to love what you do, and if you have not found it yet, "
-        "keep looking and do not settle, because as with all matters of the heart you will know "
-        "when you find it, and like any great relationship, it gets better and better.";
     const std::string saying118 =
         "The reasonable man adapts himself to the world; the unreasonable one persists in trying "
         "to adapt the world to himself.";
@@ -139,7 +136,7 @@ TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCe
         std::size_t lines;            // that the saying takes
         int widest;                   // that a line may be
     } cases[] = {
-        {"252 characters, 80 columns", saying252, 80, {}, 4, 66},
+        {"252 characters, 80 columns", LONG_SAYING, 80, {}, 4, 66},
         {"118 characters, 80 columns", saying118, 80, {}, 2, 66},
         {"118 characters, 40 columns", saying118, 40, {}, 3, 40},
         {"118 characters, COLUMNS=50", saying118, 0, {"COLUMNS=50"}, 3, 50},
