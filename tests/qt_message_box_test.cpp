@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -370,6 +372,35 @@ TEST(MessageDialog, TheTextHasAnEmAroundItAndTheAuthorBelongsToTheTextNotTheButt
                  EXPECT_GE(toButton, 1.5 * toAuthor) << toButton << " against " << toAuthor;
              });
     }
+}
+
+TEST(MessageDialog, OnPlasmaTheTextIsSetInItsGeneralFont)
+{
+    // Plasma keeps its fonts in kdeglobals, which no Qt 6 theme of Debian 12 reads.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QFile globals(config.filePath(QStringLiteral("kdeglobals")));
+    ASSERT_TRUE(globals.open(QIODevice::WriteOnly));
+    globals.write("[General]\nfont=DejaVu Serif,13,-1,5,50,0,0,0,0,0\n");
+    globals.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    for (const char* session : {"KDE", "GNOME"}) {
+        SCOPED_TRACE(session);
+        qputenv("XDG_CURRENT_DESKTOP", session);
+        look("Know thyself.\n\nSocrates\n", platform::MB_OK, [&](MessageDialog& box) {
+            const QFont font = textLabel(box)->font();
+            if (std::string(session) == "KDE") {
+                EXPECT_EQ(font.family().toStdString(), "DejaVu Serif");
+                EXPECT_EQ(font.pointSizeF(), 13.0);
+            } else {
+                EXPECT_NE(font.family().toStdString(), "DejaVu Serif");
+            }
+        });
+    }
+    qputenv("XDG_CONFIG_HOME", configHome);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
 }
 
 TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)

@@ -211,10 +211,10 @@ QFont readingFont(const QFont& font)
     const QString config =
         QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
     if (plasma && !config.isEmpty()) {
-        // "font=Noto Sans,10,-1,5,50,0,0,0,0,0", which the settings read as a list at commas.
-        const QStringList fields = QSettings(config, QSettings::IniFormat)
-                                       .value(QStringLiteral("General/font"))
-                                       .toStringList();
+        // "font=Noto Sans,10,-1,5,50,0,0,0,0,0" under [General], which Qt's INI reading holds
+        // as a key of no group, and reads as a list at its commas.
+        const QStringList fields =
+            QSettings(config, QSettings::IniFormat).value(QStringLiteral("font")).toStringList();
         QFont general;
         if (!fields.isEmpty() && general.fromString(fields.join(','))) {
             return general;
