@@ -10,8 +10,8 @@ namespace platform {
 namespace {
 MessageBoxBackend installedBackend;
 // Room for the text of any box the program shows, decoded: the longest is the quote box's,
-// two lines of the quote file of 254 characters each and the line feed between them.
-constexpr std::size_t BOX_TEXT_ROOM = displayTextSize(2 * 254 + 1);
+// two reads of the quote file and the line feed between them.
+constexpr std::size_t BOX_TEXT_ROOM = displayTextSize(2 * LONGEST_READ + 1);
 } // namespace
 
 void setMessageBoxBackend(MessageBoxBackend backend)

@@ -2,11 +2,11 @@
 // ends or changes a line (LF, CR, Ctrl-Z).
 #pragma once
 
+#include "quote_format.h"
+
 #include <cstddef>
 
 namespace platform {
-
-constexpr unsigned char CTRL_Z = 0x1A;
 
 /// Whether `byte` ends or changes a line in text mode: LF ends it, CR may (before a LF), and
 /// Ctrl-Z ends the file.

@@ -11,6 +11,8 @@
 // uses the macros, does not include this header.)
 #pragma once
 
+#include "quote_format.h"
+
 namespace platform {
 
 /// An opaque handle: an instance or an owner window. The program only passes them on.

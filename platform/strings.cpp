@@ -9,7 +9,7 @@ namespace platform {
 int atoi(const char* text)
 {
     // The white space of the C locale, as the C library's atoi skips it.
-    while (*text != '\0' && std::strchr(" \t\n\v\f\r", *text) != nullptr) {
+    while (*text != '\0' && std::strchr(WHITE_SPACE, *text) != nullptr) {
         text++;
     }
     const bool negative = *text == '-';

@@ -14,10 +14,6 @@
 
 namespace platform {
 
-namespace {
-constexpr unsigned char BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
-} // namespace
-
 struct Stream {
     // Allocated through the C library, as sources are (ByteSource). The block is placed on
     // the buffer's boundary, with the pointer that was allocated kept just before it.
@@ -82,13 +78,13 @@ struct Stream {
     // first bytes one at a time, so read on while what came so far could still be one.
     void skipByteOrderMark()
     {
-        while (length < sizeof BYTE_ORDER_MARK &&
-               std::memcmp(buffer, BYTE_ORDER_MARK, length) == 0 && !ended && !failed) {
+        while (length < BYTE_ORDER_MARK.size() &&
+               std::memcmp(buffer, BYTE_ORDER_MARK.data(), length) == 0 && !ended && !failed) {
             length += readInto(length);
         }
-        if (length >= sizeof BYTE_ORDER_MARK &&
-            std::memcmp(buffer, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0) {
-            position = sizeof BYTE_ORDER_MARK;
+        if (length >= BYTE_ORDER_MARK.size() &&
+            std::memcmp(buffer, BYTE_ORDER_MARK.data(), BYTE_ORDER_MARK.size()) == 0) {
+            position = BYTE_ORDER_MARK.size();
         }
     }
 };

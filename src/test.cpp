@@ -40,10 +40,10 @@ int getLine(Stream* fp, char* line)
         return 1;
     }
 
-    // A count of 0 would divide by zero below, and one beyond 32767 would name entries
+    // A count of 0 would divide by zero below, and one beyond LARGEST_COUNT would name entries
     // that the generator can never pick.
     numQuotes = atoi(line);
-    if (numQuotes < 1 || numQuotes > 32767) {
+    if (numQuotes < 1 || numQuotes > LARGEST_COUNT) {
         MessageBox(nullptr, "Invalid number of quotes!", "Error!", MB_ICONHAND);
         return 1;
     }

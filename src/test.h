@@ -3,8 +3,8 @@
 
 #include "platform.h"
 
-/// A line buffer: one read from the quote file, at most 254 characters and the NUL.
-constexpr int LINE_SIZE = 255;
+/// A line buffer: one read from the quote file, at most LONGEST_READ characters and the NUL.
+constexpr int LINE_SIZE = platform::LONGEST_READ + 1;
 
 /// The message text: two full lines joined by a line feed, and the NUL. The indent only
 /// makes up for a shorter line, so no layout is longer than that.

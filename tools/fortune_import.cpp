@@ -25,7 +25,8 @@ const char* const REASON_TEXTS[REASONS] = {
 
 namespace {
 
-constexpr int LARGEST_COUNT = 32767;
+using platform::LARGEST_COUNT;
+
 // What --keep-hash writes for "#", which qotd would show as a line break: U+266F, the sharp
 // sign of music, which the common fonts have and a terminal gives one column.
 constexpr char HASH_LOOK_ALIKE[] = "\xE2\x99\xAF";
@@ -312,7 +313,7 @@ Reason reasonToLeaveOut(const Entry& entry)
     // Each line on its own, as qotd reads and shows it: bytes at the end of one and the start
     // of the other never make one character.
     for (const std::string* line : {&saying, &author}) {
-        if (line->find('\x1A') != std::string::npos) {
+        if (line->find(static_cast<char>(platform::CTRL_Z)) != std::string::npos) {
             return HOLDS_CTRL_Z;
         }
     }
@@ -398,9 +399,10 @@ FileFacts readLines(platform::ByteSource& source, const ReadOptions& options, Ta
                 facts.utf16 = true;
                 return facts;
             }
-            if (pending.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-                pending.erase(0, 3); // a byte-order mark, which is no text
-                offset += 3;
+            if (pending.compare(0, platform::BYTE_ORDER_MARK.size(), platform::BYTE_ORDER_MARK) ==
+                0) {
+                pending.erase(0, platform::BYTE_ORDER_MARK.size()); // which is no text
+                offset += static_cast<long long>(platform::BYTE_ORDER_MARK.size());
             }
             if (pending.find('\n') == std::string::npos &&
                 pending.find('\r') != std::string::npos) {

@@ -21,10 +21,11 @@ namespace quotefile {
 
 namespace {
 
-constexpr int READ_SIZE = LONGEST_WHOLE_LINE + 2; // one read and its NUL: the line buffer
-constexpr int LARGEST_COUNT = 32767;
+using platform::CTRL_Z;
+using platform::LARGEST_COUNT;
+
+constexpr int READ_SIZE = platform::LONGEST_READ + 1; // one read and its NUL: the line buffer
 constexpr int SEEDS = 65536; // the clock's seconds modulo 65,536 seed the generator
-constexpr char CTRL_Z = '\x1A';
 constexpr char SHOWN_AS_REPLACEMENT[] = "is shown as \"\xEF\xBF\xBD\"";
 constexpr char READING_QUOTE[] = "\"IO Error reading quote!\"";
 constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
@@ -86,7 +87,7 @@ CountLine readCountLine(const std::string& line)
     // The C library's white space, as the count's conversion skips it.
     CountLine count;
     const std::string text(line.c_str());
-    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    std::size_t at = text.find_first_not_of(platform::WHITE_SPACE);
     if (at == std::string::npos) {
         return count;
     }
@@ -788,7 +789,10 @@ void showEntryBox(const Report& report, int entry)
     if (!report.countValid) {
         // The count line alone makes the same error box, whatever the pick. A byte-order mark
         // before it is dropped, so that one that the line starts with stays its text.
-        showBoxAt(report.hasFirstLine ? "\xEF\xBB\xBF" + asRead(report.reads[0]) : "", 0);
+        showBoxAt(report.hasFirstLine
+                      ? std::string(platform::BYTE_ORDER_MARK) + asRead(report.reads[0])
+                      : "",
+                  0);
         return;
     }
     // A count of 1 picks entry 1 at any second. Read on from where the saying's read starts,

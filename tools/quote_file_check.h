@@ -10,9 +10,7 @@
 
 namespace quotefile {
 
-/// The longest line that qotd reads whole: one read takes at most 254 characters, and a line
-/// of this many leaves room for its line feed.
-constexpr int LONGEST_WHOLE_LINE = 253;
+using platform::LONGEST_WHOLE_LINE;
 
 /// A finding at a line of the file, counted from 1.
 struct Diagnostic {
