@@ -224,7 +224,7 @@ bool busAnswers(const std::string& name)
 // would draw a title bar of its own with buttons a message box has no use for; else Wayland
 // all the same, else X11. Any other platform would show the box where nobody sees it
 // (offscreen, minimal) or open a socket for it (vnc).
-Platform choosePlatform()
+DisplayPlatform chooseDisplayPlatform()
 {
     const QByteArray chosen = chosenDisplayPlatform();
     std::optional<X11> x11;
@@ -243,7 +243,8 @@ Platform choosePlatform()
     if (*x11 == X11::ANSWERS) {
         return {"xcb"};
     }
-    return wayland == Wayland::ANSWERS ? Platform{waylandName} : Platform{"", *x11 == X11::DROPPED};
+    return wayland == Wayland::ANSWERS ? DisplayPlatform{waylandName}
+                                       : DisplayPlatform{"", *x11 == X11::DROPPED};
 }
 
 // The session bus for the box's accessibility: the one the environment names, else the one

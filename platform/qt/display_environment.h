@@ -8,7 +8,7 @@ namespace platform {
 
 /// The platform Qt is to use, and whether another start may find a display that a first
 /// connection found too busy.
-struct Platform {
+struct DisplayPlatform {
     QByteArray name; // empty when no display answers, since Qt would abort
     bool tryAgain = false;
 };
@@ -16,7 +16,7 @@ struct Platform {
 /// Picks the platform Qt is to use: one that shows the box on the user's display, Wayland
 /// where it answers and Qt can speak it, else X11, or of those the one the user chose in
 /// QT_QPA_PLATFORM.
-Platform choosePlatform();
+DisplayPlatform chooseDisplayPlatform();
 
 /// Sets DBUS_SESSION_BUS_ADDRESS to the session bus the box's accessibility may use, or to
 /// none when there is no bus or it does not answer.

@@ -304,7 +304,7 @@ extern "C" __attribute__((visibility("default"))) int
 qotd_show_windowed_box(const char* text, const char* caption, unsigned style, int reportFd)
 {
     platform::ignoreRelativeRuntimeFolder();
-    const platform::Platform chosen = platform::choosePlatform();
+    const platform::DisplayPlatform chosen = platform::chooseDisplayPlatform();
     if (chosen.name.isEmpty()) {
         return chosen.tryAgain ? -1 : 0;
     }
