@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 /// Waits for `ready` to hold, asking every 10 ms for up to `limit` of wall-clock time (ten
 /// seconds unless told), however long each asking takes; returns whether it held.
@@ -228,14 +230,30 @@ class SwayCompositor {
     ChildProcess compositor_;
 };
 
+/// The X display numbers a test may take for sockets of its own: QOTD_TEST_DISPLAYS as
+/// "FIRST-LAST" when set, so that runs side by side on one machine can be kept apart, else 50
+/// to 99.
+inline std::pair<int, int> testDisplays()
+{
+    const char* range = std::getenv("QOTD_TEST_DISPLAYS");
+    int first = 0;
+    int last = 0;
+    if (range != nullptr && std::sscanf(range, "%d-%d", &first, &last) == 2 && first >= 0 &&
+        first <= last) {
+        return {first, last};
+    }
+    return {50, 99};
+}
+
 /// A listening socket that never says a word: connections are accepted by the kernel, and
 /// then, when `hangUp` is set, closed at once, else left waiting for ever.
 class SilentListener {
   public:
-    /// A TCP socket on 127.0.0.1, on the first free port of the X displays 50 to 99.
+    /// A TCP socket on 127.0.0.1, on the first free port of the test's X displays.
     SilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)), hangUp_(false)
     {
-        for (int number = 50; number < 100 && name_.empty(); number++) {
+        const auto [first, last] = testDisplays();
+        for (int number = first; number <= last && name_.empty(); number++) {
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));

@@ -35,11 +35,6 @@ std::string lineOf(int length, char c)
     return std::string(length - 1, c) + "\n";
 }
 
-std::string spaces(int count)
-{
-    return std::string(count, ' ');
-}
-
 // --- Errors: each ends with exactly one error box and 1 ---------------------------------
 
 struct Failure {

@@ -9,6 +9,12 @@ inline const std::string LONG_SAYING =
     "keep looking and do not settle, because as with all matters of the heart you will know "
     "when you find it, and like any great relationship, it gets better and better.";
 
+/// `count` spaces, as the layout indents a line.
+inline std::string spaces(int count)
+{
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
 /// A file whose count line says `count`, followed by `entries` entries "Saying k", "Quotee k".
 inline std::string quoteFile(int count, int entries)
 {

@@ -78,11 +78,6 @@ std::string shown(const TempFolder& folder, const std::string& locale, bool term
     return shown.text;
 }
 
-std::string spaces(int count)
-{
-    return std::string(static_cast<std::size_t>(count), ' ');
-}
-
 TEST(TerminalBox, OnAUtf8TerminalEachLineIsCentredByItsColumns)
 {
     const struct {
