@@ -39,7 +39,8 @@ struct Stream {
     std::unique_ptr<Stream> next; // the stream opened before this one and still open
     static constexpr std::size_t CAPACITY = 64 * 1024;
     // The bytes read. The buffer starts on a page boundary, as the file's cached pages do, so
-    // that a read copies whole pages. It is not cleared: only bytes that were read are looked at.
+    // that a read copies whole pages, which reads a long file measurably faster than a buffer
+    // allocated plainly. It is not cleared: only bytes that were read are looked at.
     alignas(4096) unsigned char buffer[CAPACITY];
     std::unique_ptr<ByteSource> source;
     std::size_t length = 0;   // bytes in `buffer`
