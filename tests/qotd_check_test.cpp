@@ -28,29 +28,6 @@ ProcessResult runCheck(const TempFolder& folder, const std::vector<std::string>&
     return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin"}});
 }
 
-// The starts, of the 65,536 seeds the clock gives, whose pick out of `count` lies beyond
-// `entries`, as the C standard's generator makes them.
-int startsBeyond(int entries, int count)
-{
-    int starts = 0;
-    for (std::uint32_t seed = 0; seed < 65536; seed++) {
-        starts += expectedPick(seed, count) > entries;
-    }
-    return starts;
-}
-
-// "on 2,880 of the 65,536 seconds the clock gives (4.4% of starts)".
-std::string onStarts(int starts)
-{
-    std::string number = std::to_string(starts);
-    for (int at = static_cast<int>(number.size()) - 3; at > 0; at -= 3) {
-        number.insert(static_cast<std::size_t>(at), ",");
-    }
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%.1f%%", 100.0 * starts / 65536);
-    return "on " + number + " of the 65,536 seconds the clock gives (" + percent + " of starts)";
-}
-
 // The sample with `from` replaced by `to` once, at `at` or after it.
 std::string sampleWith(const std::string& from, const std::string& to, std::size_t at = 0)
 {
@@ -100,10 +77,10 @@ const Fixture FIXTURES[] = {
      "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
     {"the sample counting 45", sampleWith("44", "45"),
      "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error "
-     "reading quote!\" for pick 45 instead of a quotation, " +
-         onStarts(startsBeyond(44, 45)) +
-         "; make the first line 44\n"
-         "quotes.lst: count 45, 44 entries: 1 error, no warnings\n",
+     "reading quote!\" for pick 45 instead of a quotation, "
+     "on 1,455 of the 65,536 seconds the clock gives (2.2% of starts); make the first line "
+     "44\n"
+     "quotes.lst: count 45, 44 entries: 1 error, no warnings\n",
      1},
     {"the sample counting 43", sampleWith("44", "43"),
      "quotes.lst:1: error: the count is 43 but the file holds 44 entries: entry 44 is never "
@@ -112,23 +89,22 @@ const Fixture FIXTURES[] = {
      1},
     {"the sample with its first saying and author on one line", sampleWith("living.\n", "living. "),
      "quotes.lst:1: error: the count is 44 but the file holds 43 entries and a saying without its "
-     "author line: qotd shows \"IO Error reading quotee!\" for pick 44 instead of a quotation, " +
-         onStarts(startsBeyond(43, 44)) +
-         "\n"
-         // Line 3, "Know thyself.", could be either; "Inscription at Delphi" is a name.
-         "quotes.lst:4: error: this line reads as an author where entry 2's saying should be: "
-         "from here on each saying is shown as an author and each author as a saying. Just "
-         "before it, a quotation may be split over two lines (join them, with # where it should "
-         "break), or an author is missing (add it)\n"
-         "quotes.lst: count 44, 43 entries: 2 errors, no warnings\n",
+     "author line: qotd shows \"IO Error reading quotee!\" for pick 44 instead of a quotation, "
+     "on 1,473 of the 65,536 seconds the clock gives (2.2% of starts)\n"
+     // Line 3, "Know thyself.", could be either; "Inscription at Delphi" is a name.
+     "quotes.lst:4: error: this line reads as an author where entry 2's saying should be: "
+     "from here on each saying is shown as an author and each author as a saying. Just "
+     "before it, a quotation may be split over two lines (join them, with # where it should "
+     "break), or an author is missing (add it)\n"
+     "quotes.lst: count 44, 43 entries: 2 errors, no warnings\n",
      1},
     {"the sample with a Ctrl-Z for the line feed after Socrates",
      sampleWith("Socrates\n", "Socrates\x1A"),
      "quotes.lst:1: error: the count is 44 but the file holds 1 entry: qotd shows \"IO Error "
-     "reading quote!\" for picks 2 to 44 instead of a quotation, " +
-         onStarts(startsBeyond(1, 44)) +
-         "; make the first line 1\n"
-         "quotes.lst:3:9: error: a Ctrl-Z ends the file here: qotd never reads the " +
+     "reading quote!\" for picks 2 to 44 instead of a quotation, "
+     "on 64,027 of the 65,536 seconds the clock gives (97.7% of starts); make the first line "
+     "1\n"
+     "quotes.lst:3:9: error: a Ctrl-Z ends the file here: qotd never reads the " +
          std::to_string(SAMPLE.size() - SAMPLE.find("Socrates") - 9) +
          " bytes after it\n"
          "quotes.lst: count 44, 1 entry: 2 errors, no warnings\n",
@@ -208,26 +184,23 @@ const Fixture FIXTURES[] = {
      1},
     {"the count line alone", "1\n",
      "quotes.lst:1: error: the count is 1 but the file holds no entries: qotd shows \"IO Error "
-     "reading quote!\" for pick 1 instead of a quotation, " +
-         onStarts(65536) +
-         "\n"
-         "quotes.lst: count 1, no entries: 1 error, no warnings\n",
+     "reading quote!\" for pick 1 instead of a quotation, "
+     "on 65,536 of the 65,536 seconds the clock gives (100.0% of starts)\n"
+     "quotes.lst: count 1, no entries: 1 error, no warnings\n",
      1},
     {"a third saying without its author", quoteFile(3, 2) + "Saying 3\n",
      "quotes.lst:1: error: the count is 3 but the file holds 2 entries and a saying without its "
-     "author line: qotd shows \"IO Error reading quotee!\" for pick 3 instead of a quotation, " +
-         onStarts(startsBeyond(2, 3)) +
-         "\n"
-         "quotes.lst: count 3, 2 entries: 1 error, no warnings\n",
+     "author line: qotd shows \"IO Error reading quotee!\" for pick 3 instead of a quotation, "
+     "on 21,856 of the 65,536 seconds the clock gives (33.3% of starts)\n"
+     "quotes.lst: count 3, 2 entries: 1 error, no warnings\n",
      1},
     {"a count two beyond a saying left over", quoteFile(4, 2) + "Saying 3\n",
      // Every pick beyond entry 2 stops at the first line missing: the author of entry 3.
      "quotes.lst:1: error: the count is 4 but the file holds 2 entries and a saying without its "
      "author line: qotd shows \"IO Error reading quotee!\" for picks 3 and 4 instead of a "
-     "quotation, " +
-         onStarts(startsBeyond(2, 4)) +
-         "\n"
-         "quotes.lst: count 4, 2 entries: 1 error, no warnings\n",
+     "quotation, "
+     "on 32,771 of the 65,536 seconds the clock gives (50.0% of starts)\n"
+     "quotes.lst: count 4, 2 entries: 1 error, no warnings\n",
      1},
     {"a saying after the counted entries", quoteFile(2, 2) + "Saying 3\n",
      "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"
