@@ -23,9 +23,7 @@ const std::string SAMPLE = [] {
 
 ProcessResult runCheck(const TempFolder& folder, const std::vector<std::string>& args = {})
 {
-    std::vector<std::string> argv = {QOTD_CHECK_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+    return runIn(folder, commandOf(QOTD_CHECK_PATH, args));
 }
 
 // The sample with `from` replaced by `to` once, at `at` or after it.

@@ -15,17 +15,9 @@ namespace {
 
 const char FORTUNES_MIN[] = "/usr/share/games/fortunes";
 
-ProcessResult runIn(const TempFolder& folder, const std::vector<std::string>& argv)
+ProcessResult runImport(const TempFolder& folder, const std::vector<std::string>& args)
 {
-    return runProcess(argv,
-                      {folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(60)});
-}
-
-ProcessResult runImport(const TempFolder& folder, const std::vector<std::string>& files)
-{
-    std::vector<std::string> argv = {QOTD_IMPORT_PATH};
-    argv.insert(argv.end(), files.begin(), files.end());
-    return runIn(folder, argv);
+    return runIn(folder, commandOf(QOTD_IMPORT_PATH, args));
 }
 
 // Fortunes back from a quote file: each saying's "#" as line breaks, each author as an

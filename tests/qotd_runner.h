@@ -6,6 +6,7 @@
 #include "process.h"
 #include "temp_folder.h"
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -35,12 +36,27 @@ inline std::vector<std::string> pinnedEnvironment(std::time_t when)
             "PATH=/usr/bin:/bin"};
 }
 
+/// The command that runs `program` with `args`.
+inline std::vector<std::string> commandOf(const std::string& program,
+                                          const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
 /// The command that runs qotd with `args`.
 inline std::vector<std::string> qotdWith(const std::vector<std::string>& args = {})
 {
-    std::vector<std::string> argv = {QOTD_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
+    return commandOf(QOTD_PATH, args);
+}
+
+/// Runs `argv` in `folder` with PATH alone set, for at most a minute, as the quote file's
+/// tools are run.
+inline ProcessResult runIn(const TempFolder& folder, const std::vector<std::string>& argv)
+{
+    return runProcess(argv,
+                      {folder.path().string(), {"PATH=/usr/bin:/bin"}, std::chrono::seconds(60)});
 }
 
 /// Options that run a program in `folder` with its clock pinned to `when`.
