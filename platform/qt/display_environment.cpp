@@ -37,14 +37,16 @@ constexpr std::chrono::milliseconds BUS_ANSWER_TIME{500};
 
 // What a Wayland compositor said to a first connection.
 enum class Wayland {
-    NONE,             // there is none, or it did not answer in time
+    NONE,             // there is none, or it hung up before it answered
     DRAWS_TITLE_BARS, // it answered, and draws windows' title bars itself (xdg-decoration)
     ANSWERS,          // it answered, and leaves title bars to the client
 };
 
 // Lists the compositor's globals and waits for the reply to a sync request that follows
 // them: only a compositor that answers gets a window, since one that merely accepts
-// connections would leave Qt waiting for ever.
+// connections would leave Qt waiting for ever. The wait has no limit of its own: the program
+// gives the window process DISPLAY_ANSWER_TIME to report that a display answered, and ends
+// it when that runs out.
 Wayland askCompositor(wl_display* display)
 {
     struct Answer {
@@ -64,7 +66,6 @@ Wayland askCompositor(wl_display* display)
     wl_registry_add_listener(registry, &globals, &answer);
     wl_callback* sync = wl_display_sync(display); // answered after every global is listed
     wl_callback_add_listener(sync, &done, &answer);
-    const auto deadline = std::chrono::steady_clock::now() + DISPLAY_ANSWER_TIME;
     while (!answer.answered && wl_display_flush(display) >= 0) {
         if (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0) {
@@ -72,10 +73,8 @@ Wayland askCompositor(wl_display* display)
             }
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
         pollfd ready{wl_display_get_fd(display), POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+        if (poll(&ready, 1, -1) <= 0) {
             wl_display_cancel_read(display);
             break;
         }
