@@ -13,11 +13,6 @@ namespace {
 
 const std::string THREE_ENTRIES = quoteFile(3, 3);
 
-std::string quoteBox(int entry)
-{
-    return "Quote of the Day!\n" + entryText(entry);
-}
-
 TEST(EndToEnd, ShowsTheEntryThatTheClockPicks)
 {
     TempFolder folder;
@@ -25,7 +20,7 @@ TEST(EndToEnd, ShowsTheEntryThatTheClockPicks)
     for (std::time_t when = SOME_NOON; when < SOME_NOON + 12; when++) {
         const ProcessResult run = runQotd(folder, when);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out, quoteBox(pickAt(when, 3))) << pinnedClock(when);
+        EXPECT_EQ(run.out, quoteBox(entryText(pickAt(when, 3)))) << pinnedClock(when);
         EXPECT_EQ(run.err, "");
     }
 }
@@ -46,7 +41,7 @@ TEST(EndToEnd, ArgumentsAreIgnored)
     folder.write("quotes.lst", THREE_ENTRIES);
     const ProcessResult run = runQotd(folder, SOME_NOON, {"--help", "-v", "other.lst"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, quoteBox(pickAt(SOME_NOON, 3)));
+    EXPECT_EQ(run.out, quoteBox(entryText(pickAt(SOME_NOON, 3))));
 }
 
 struct ErrorCase {
@@ -234,7 +229,7 @@ TEST(EndToEnd, TwoHundredStartsAtOnceAllShowTheirBox)
     for (auto& run : runs) {
         const ProcessResult result = run->finish();
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.out, quoteBox(pickAt(SOME_NOON, 3)));
+        EXPECT_EQ(result.out, quoteBox(entryText(pickAt(SOME_NOON, 3))));
         EXPECT_EQ(result.err, "");
     }
 }

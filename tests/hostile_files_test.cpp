@@ -32,9 +32,9 @@ ProcessResult errorBox(const std::string& text)
     return {1, 0, false, "", "Error!\n" + text + "\n"};
 }
 
-ProcessResult quoteBox(const std::string& text)
+ProcessResult quoteBoxShown(const std::string& text)
 {
-    return {0, 0, false, "Quote of the Day!\n" + text, ""};
+    return {0, 0, false, quoteBox(text), ""};
 }
 
 Lay file(std::string bytes)
@@ -112,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Hostile{"BinaryGarbage", file(garbage()), errorBox("Invalid number of quotes!")},
         Hostile{"NulBytesInsideLines", file(std::string("1\nSay\0ing\nQuo\0tee\n", 17)),
-                quoteBox("Say\nQuo\n")},
+                quoteBoxShown("Say\nQuo\n")},
         Hostile{"OneHundredMegabyteLine", file(std::string(100 << 20, 'x')),
                 errorBox("Invalid number of quotes!")},
         Hostile{"LargestCountOverEmptyLines", file(emptyLinesAfterLargestCount()),
-                quoteBox("\n\n\n")},
+                quoteBoxShown("\n\n\n")},
         Hostile{"DevZero", link("/dev/zero"), errorBox("Invalid number of quotes!")},
         Hostile{"DevUrandom", link("/dev/urandom"), std::nullopt},
         Hostile{"DanglingLink", link("nowhere/quotes.lst"), errorBox("Could not open quotes.lst!")},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                 errorBox("IO Error reading number of quotes!")},
         // The quote comes as soon as its entry has, while the writer still holds the pipe.
         Hostile{"PipeHeldOpenAfterAnEntry", pipeHeldOpen("1\nSaying\nQuotee\n"),
-                quoteBox("Saying\n\nQuotee\n")}),
+                quoteBoxShown("Saying\n\nQuotee\n")}),
     [](const auto& info) { return info.param.name; });
 
 TEST(HostileFiles, LargestCountWithTwoEntriesFailsBeyondThem)

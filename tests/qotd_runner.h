@@ -36,6 +36,12 @@ inline std::vector<std::string> pinnedEnvironment(std::time_t when)
             "PATH=/usr/bin:/bin"};
 }
 
+/// What qotd writes for a quote box of `text`: its caption on a line of its own, then the text.
+inline std::string quoteBox(const std::string& text)
+{
+    return "Quote of the Day!\n" + text;
+}
+
 /// The command that runs `program` with `args`.
 inline std::vector<std::string> commandOf(const std::string& program,
                                           const std::vector<std::string>& args)
