@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -723,21 +724,30 @@ TEST_F(WindowedWayland, TheBoxIsCentredAndNamedAfterItsDesktopEntry)
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
     expectWindow("Quote of the Day!");
     // The window's node in sway's tree: its rectangle (the window and its border; the title
-    // bar above it is the node's "deco_rect") comes before its name, its app_id after.
-    const std::string tree = sway_.swaymsg({"-t", "get_tree"}).out;
-    const std::size_t name = tree.find("\"name\": \"Quote of the Day!\"");
-    ASSERT_NE(name, std::string::npos);
-    const std::size_t rect = tree.rfind("\"rect\": {", name);
+    // bar above it is the node's "deco_rect") comes before its name, its app_id after. sway
+    // places the window once it has its size, a moment after it has its name.
+    std::string tree;
+    std::size_t name = std::string::npos;
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    ASSERT_EQ(std::sscanf(tree.c_str() + rect,
-                          "\"rect\": { \"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d", &x, &y,
-                          &width, &height),
-              4);
-    EXPECT_NEAR(x + width / 2.0, 1024 / 2.0, 4.0);
-    EXPECT_NEAR(y + height / 2.0, 768 / 2.0, 4.0);
+    const auto centred = [&] {
+        return std::abs(x + width / 2.0 - 1024 / 2.0) <= 4.0 &&
+               std::abs(y + height / 2.0 - 768 / 2.0) <= 4.0;
+    };
+    waitFor([&] {
+        tree = sway_.swaymsg({"-t", "get_tree"}).out;
+        name = tree.find("\"name\": \"Quote of the Day!\"");
+        const std::size_t rect = name == std::string::npos ? name : tree.rfind("\"rect\": {", name);
+        return rect != std::string::npos &&
+               std::sscanf(tree.c_str() + rect,
+                           "\"rect\": { \"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d", &x,
+                           &y, &width, &height) == 4 &&
+               centred();
+    });
+    ASSERT_NE(name, std::string::npos);
+    EXPECT_TRUE(centred()) << x << "," << y << " " << width << "x" << height;
     // The compositor finds the icon, at every size, through the desktop entry qotd.desktop.
     const std::size_t appId = tree.find("\"app_id\"", name);
     ASSERT_NE(appId, std::string::npos);
