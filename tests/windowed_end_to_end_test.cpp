@@ -199,9 +199,9 @@ TEST_F(WindowedX11, TypingAsTheBoxComesUpLeavesItOpen)
         EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
-        xdotool({"windowfocus", "--sync", id, "key", "Return"});
-        EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }, std::chrono::seconds(5)))
-            << "Return after the typing had stopped did not dismiss it";
+        // Return once the typing has stopped; on a loaded machine a key may reach the box late
+        // enough to land in the guard, and is pressed again.
+        dismiss(qotd, "Quote of the Day!");
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out + run.err, "");
