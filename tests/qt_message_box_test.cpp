@@ -687,9 +687,9 @@ TEST(MessageDialog, OkIsDisabledForAllToSeeUntilTheGuardEnds)
 
 TEST(MessageDialog, ASteadyTypistNeverDismissesItAndReturnAfterAQuietSpellDoes)
 {
-    // Keys every 100 ms (and every 300 ms) for two seconds, Return and Space among them, from
+    // Keys every 40 ms (and every 120 ms) for two seconds, Return and Space among them, from
     // the moment the box is up: each starts the guard's quiet time again.
-    for (const int every : {100, 300}) {
+    for (const int every : {40, 120}) {
         SCOPED_TRACE(every);
         showAndDismiss(
             "Well begun is half done.\n\nAristotle\n", platform::MB_OK,
