@@ -15,40 +15,15 @@
 
 namespace {
 
-// The text of the box that the program shows for `bytes` when its clock gives `seed`, with
-// "Quote of the Day!" for a quotation.
-std::string boxFor(const std::string& bytes, unsigned seed)
-{
-    std::string box;
-    platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
-        box = style == platform::MB_ICONHAND ? text : "Quote of the Day!";
-    });
-    quotefile::showBoxAt(bytes, seed);
-    platform::setMessageBoxBackend(nullptr);
-    return box;
-}
-
-// The text of the box that showEntryBox shows for `entry`, as boxFor gives it.
-std::string entryBoxFor(const quotefile::Report& report, int entry)
+// The box that `show` shows: an error's text, or a quotation's caption on a line of its own
+// and then its text.
+template <typename Show> std::string boxShownBy(Show show)
 {
     std::string box;
     platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
         box = style == platform::MB_ICONHAND ? text : std::string("Quote of the Day!\n") + text;
     });
-    quotefile::showEntryBox(report, entry);
-    platform::setMessageBoxBackend(nullptr);
-    return box;
-}
-
-// The text of the box that the program shows for `bytes` when its clock gives `seed`, with
-// its text, as entryBoxFor gives it.
-std::string wholeBoxFor(const std::string& bytes, unsigned seed)
-{
-    std::string box;
-    platform::setMessageBoxBackend([&](const char* text, const char*, unsigned style) {
-        box = style == platform::MB_ICONHAND ? text : std::string("Quote of the Day!\n") + text;
-    });
-    quotefile::showBoxAt(bytes, seed);
+    show();
     platform::setMessageBoxBackend(nullptr);
     return box;
 }
@@ -107,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned seed = report.countValid ? quotefile::seedPicking(entry, count) : 0;
         platform::srand(seed);
         REQUIRE(!report.countValid || 1 + platform::rand() % count == entry);
-        REQUIRE(boxFor(bytes, seed) == expectedBox(report, entry));
+        const std::string whole = boxShownBy([&] { quotefile::showBoxAt(bytes, seed); });
+        REQUIRE(whole.substr(0, whole.find('\n')) == expectedBox(report, entry));
         // The entry's box from its two lines alone is the box of the whole file.
-        REQUIRE(entryBoxFor(report, entry) == wholeBoxFor(bytes, seed));
+        REQUIRE(boxShownBy([&] { quotefile::showEntryBox(report, entry); }) == whole);
     }
     return 0;
 }
