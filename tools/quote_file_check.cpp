@@ -161,8 +161,16 @@ Role lineRole(const std::string& line)
     return Role::EITHER;
 }
 
-// The bytes of a file as the stream takes them, watched for what the stream does not tell:
-// why reading failed, and what follows a Ctrl-Z, at which qotd's reading ends.
+// What the stream does not tell of the bytes it reads: why reading failed, and what follows a
+// Ctrl-Z, at which qotd's reading ends.
+struct BeyondTheStream {
+    std::string error; // the system's words for a read that failed, or empty
+    bool ctrlZ = false;
+    long long bytesAfterCtrlZ = 0;
+    bool textAfterCtrlZ = false; // anything but line ends, blanks and Ctrl-Z after it
+};
+
+// The bytes of a file as the stream takes them, watched for what the stream does not tell.
 class WatchedSource : public platform::ByteSource {
   public:
     explicit WatchedSource(std::unique_ptr<platform::ByteSource> source)
@@ -172,22 +180,23 @@ class WatchedSource : public platform::ByteSource {
     long read(unsigned char* buffer, std::size_t size) override
     {
         const long count = source_->read(buffer, size);
-        if (count < 0 && error.empty()) {
-            error = systemErrorText(); // now, before anything else can change it
+        if (count < 0 && seen.error.empty()) {
+            seen.error = systemErrorText(); // now, before anything else can change it
         }
         long at = 0;
-        if (!ctrlZ && count > 0) {
+        if (!seen.ctrlZ && count > 0) {
             const void* found = std::memchr(buffer, CTRL_Z, static_cast<std::size_t>(count));
             if (found == nullptr) {
                 return count;
             }
-            ctrlZ = true;
+            seen.ctrlZ = true;
             at = static_cast<const unsigned char*>(found) - buffer + 1;
         }
         for (; at < count; at++) {
-            bytesAfterCtrlZ++;
-            textAfterCtrlZ = textAfterCtrlZ || std::strchr(" \t\r\n\x1A", buffer[at]) == nullptr ||
-                             buffer[at] == '\0';
+            seen.bytesAfterCtrlZ++;
+            seen.textAfterCtrlZ = seen.textAfterCtrlZ ||
+                                  std::strchr(" \t\r\n\x1A", buffer[at]) == nullptr ||
+                                  buffer[at] == '\0';
         }
         return count;
     }
@@ -200,10 +209,7 @@ class WatchedSource : public platform::ByteSource {
         }
     }
 
-    std::string error; // the system's words for a read that failed, or empty
-    bool ctrlZ = false;
-    long long bytesAfterCtrlZ = 0;
-    bool textAfterCtrlZ = false; // anything but line ends, blanks and Ctrl-Z after it
+    BeyondTheStream seen;
 
   private:
     std::unique_ptr<platform::ByteSource> source_;
@@ -229,10 +235,7 @@ struct Reading {
     int lastWithTextLine = 0;       // and its line
     int endLine = 1;                // where reading ended: at the end, or at a Ctrl-Z
     int endColumn = 1;
-    std::string error; // why reading failed, or empty
-    bool ctrlZ = false;
-    long long bytesAfterCtrlZ = 0;
-    bool textAfterCtrlZ = false;
+    BeyondTheStream beyond;
 };
 
 bool isBlank(const std::string& text)
@@ -286,10 +289,7 @@ Reading readAsQotdDoes(std::unique_ptr<platform::ByteSource> source)
     reading.endLine = line;
     reading.endColumn = column;
     bytes.readRest();
-    reading.error = bytes.error;
-    reading.ctrlZ = bytes.ctrlZ;
-    reading.bytesAfterCtrlZ = bytes.bytesAfterCtrlZ;
-    reading.textAfterCtrlZ = bytes.textAfterCtrlZ;
+    reading.beyond = bytes.seen;
     platform::fclose(stream);
     return reading;
 }
@@ -301,7 +301,7 @@ class Checker {
 
     Report check()
     {
-        report_.readError = reading_.error;
+        report_.readError = reading_.beyond.error;
         report_.hasFirstLine = reading_.allReads > 0;
         if (!report_.readError.empty()) {
             return report_;
@@ -533,7 +533,7 @@ class Checker {
     {
         const std::string shows = ": qotd shows \"IO Error reading number of quotes!\"";
         // Any other first byte would have made a first line.
-        if (reading_.ctrlZ) {
+        if (reading_.beyond.ctrlZ) {
             add(1, 1, true, "the file begins with a Ctrl-Z, which ends it" + shows);
         } else {
             add(1, 0, true, "the file is empty" + shows);
@@ -709,12 +709,12 @@ class Checker {
     // Text after a Ctrl-Z, which ends the file for qotd.
     void reportCtrlZ()
     {
-        if (!reading_.textAfterCtrlZ) {
+        if (!reading_.beyond.textAfterCtrlZ) {
             return; // none, or only line ends or blanks after it: an old editor's end of file
         }
         add(reading_.endLine, reading_.endColumn, true,
             "a Ctrl-Z ends the file here: qotd never reads the " +
-                plural(reading_.bytesAfterCtrlZ, "byte", "bytes") + " after it");
+                plural(reading_.beyond.bytesAfterCtrlZ, "byte", "bytes") + " after it");
     }
 
     Reading reading_;
