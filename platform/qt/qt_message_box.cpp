@@ -203,27 +203,26 @@ qreal runningTextWidth(const QFont& font, qreal characters)
 // The font the box sets its text in: the desktop's, as Qt's platform theme gives it, or on
 // Plasma its general font where no theme gave it; never smaller than SMALLEST_POINT_SIZE
 // where the desktop's size is not known.
-QFont readingFont(const QFont& font)
+QFont readingFont(QFont font)
 {
-    QFont reading = font;
-    const bool plasma =
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':').contains(QStringLiteral("KDE"));
-    const QString config =
-        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
-    if (plasma && !config.isEmpty()) {
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':').contains(QStringLiteral("KDE"))) {
+        const QString config = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                      QStringLiteral("kdeglobals"));
         // "font=Noto Sans,10,-1,5,50,0,0,0,0,0" under [General], which Qt's INI reading holds
         // as a key of no group, and reads as a list at its commas.
-        const QStringList fields =
-            QSettings(config, QSettings::IniFormat).value(QStringLiteral("font")).toStringList();
+        const QStringList fields = config.isEmpty() ? QStringList()
+                                                    : QSettings(config, QSettings::IniFormat)
+                                                          .value(QStringLiteral("font"))
+                                                          .toStringList();
         QFont general;
         if (!fields.isEmpty() && general.fromString(fields.join(','))) {
             return general;
         }
     }
-    if (reading.pointSizeF() > 0 && reading.pointSizeF() < SMALLEST_POINT_SIZE) {
-        reading.setPointSizeF(SMALLEST_POINT_SIZE);
+    if (font.pointSizeF() > 0 && font.pointSizeF() < SMALLEST_POINT_SIZE) {
+        font.setPointSizeF(SMALLEST_POINT_SIZE);
     }
-    return reading;
+    return font;
 }
 
 // A message box is an alert to assistive technology, as the desktop's own message boxes are.
