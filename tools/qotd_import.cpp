@@ -139,17 +139,21 @@ int import(int argc, char** argv)
     int hashes = 0;
     std::string crLineEnds; // what the summary says of the files whose lines end in CR alone
     std::string notUtf8;    // and of those read as Windows-1252
+    const auto nameOf = [&](std::size_t file) {
+        return options.files[file] == "-" ? "standard input" : options.files[file].c_str();
+    };
+    // The encoding is the same for every file: one that cannot be read fails at the first.
+    const std::string problem = options.reading.encoding.empty()
+                                    ? ""
+                                    : quotefile::encodingProblem(options.reading.encoding);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", nameOf(0),
+                     options.reading.encoding.c_str(), problem.c_str());
+        return FAILED;
+    }
     for (std::size_t file = 0; file < options.files.size(); file++) {
         const std::string& named = options.files[file];
-        const char* name = named == "-" ? "standard input" : named.c_str();
-        const std::string problem = options.reading.encoding.empty()
-                                        ? ""
-                                        : quotefile::encodingProblem(options.reading.encoding);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", name,
-                         options.reading.encoding.c_str(), problem.c_str());
-            return FAILED;
-        }
+        const char* name = nameOf(file);
         const std::unique_ptr<platform::ByteSource> source = quotefile::openInput(named);
         if (source == nullptr) {
             std::fprintf(stderr, "qotd-import: cannot read %s: %s\n", name,
