@@ -80,15 +80,11 @@ class Boxes {
 
 const Rectangle SCREEN = {{"X", 0}, {"Y", 0}, {"WIDTH", 1920}, {"HEIGHT", 1080}};
 
-// Presses `key` with xdotool on the X server of `environment` until `program` has ended: a
-// key pressed while the box is still in its guard does nothing.
-void pressUntilEnded(const ChildProcess& program, const std::vector<std::string>& environment,
-                     const std::string& key = "Return")
+// Presses `key` with xdotool on the X server of `environment` until `program` has ended.
+void pressKeyUntilEnded(const ChildProcess& program, const std::vector<std::string>& environment,
+                        const std::string& key = "Return")
 {
-    for (int tries = 0; tries < 40 && !program.hasEnded(); tries++) {
-        runProcess({"xdotool", "key", key}, {"/", environment});
-        waitFor([&] { return program.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
-    }
+    pressUntilEnded(program, [&] { runProcess({"xdotool", "key", key}, {"/", environment}); });
 }
 
 // A test on a GNOME session of its own, with its X server or without.
@@ -178,7 +174,7 @@ TEST_P(OnGnome, EachBoxHasGnomesOwnFrameWithOnlyCloseIsCentredAndFocusedAndRetur
         EXPECT_TRUE(placedSo(box.title, centredIn));
         // A box that came up focused asks for no attention.
         EXPECT_EQ(ofWindow(box.title, "w.urgent"), "false");
-        pressUntilEnded(qotd, gnome_->x11Environment());
+        pressKeyUntilEnded(qotd, gnome_->x11Environment());
         const ProcessResult run = qotd.finish();
         EXPECT_EQ(run.exitCode, box.exitCode);
         EXPECT_EQ(run.out + run.err, "");
@@ -193,7 +189,7 @@ TEST_P(OnGnome, ATallBoxFitsTheScreenBelowTheTopBarWithItsFrame)
                       {folder.path().string(), gnome_->clientEnvironment()});
     ASSERT_TRUE(windowCame("Quote of the Day!"));
     EXPECT_TRUE(placedSo("Quote of the Day!", within));
-    pressUntilEnded(qotd, gnome_->x11Environment());
+    pressKeyUntilEnded(qotd, gnome_->x11Environment());
     EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
@@ -216,7 +212,7 @@ TEST_P(OnGnome, ABoxStartedUnderTheOverviewAtLoginIsAnnouncedAndFocusedOnceTheOv
     }));
     gnome_->eval("Main.overview.hide()");
     EXPECT_TRUE(waitFor([&] { return ofWindow("Quote of the Day!", "w.has_focus()") == "true"; }));
-    pressUntilEnded(qotd, gnome_->x11Environment());
+    pressKeyUntilEnded(qotd, gnome_->x11Environment());
     EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
@@ -324,7 +320,7 @@ TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedA
             runProcess({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS"}, {"/", environment()}).out;
         EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
         EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
-        pressUntilEnded(qotd, environment());
+        pressKeyUntilEnded(qotd, environment());
         EXPECT_EQ(qotd.finish().exitCode, 0);
     }
 }

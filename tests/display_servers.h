@@ -43,6 +43,17 @@ bool waitFor(Condition ready, std::chrono::milliseconds limit = std::chrono::sec
 /// wait again.
 constexpr std::chrono::milliseconds BETWEEN_DISMISSING_KEYS(700);
 
+/// Presses a key with `press` until `program` has ended, BETWEEN_DISMISSING_KEYS apart and at
+/// most 40 times: a key pressed while the window is still being set up, or in the box's guard,
+/// is lost.
+template <typename Press> void pressUntilEnded(const ChildProcess& program, Press press)
+{
+    for (int tries = 0; tries < 40 && !program.hasEnded(); tries++) {
+        press();
+        waitFor([&] { return program.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
+    }
+}
+
 /// Where the X11 window `window` of the X server on `display` is on the screen and its size,
 /// without its frame, as xwininfo tells them: X, Y, WIDTH, HEIGHT (those it could tell).
 inline std::map<std::string, int> windowGeometry(const std::string& display,

@@ -123,10 +123,7 @@ class WindowedX11 : public testing::Test {
                  const std::string& key = "Return")
     {
         const std::string id = window(title);
-        for (int tries = 0; tries < 40 && !program.hasEnded(); tries++) {
-            xdotool({"windowfocus", "--sync", id, "key", key});
-            waitFor([&] { return program.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
-        }
+        pressUntilEnded(program, [&] { xdotool({"windowfocus", "--sync", id, "key", key}); });
     }
 
     // What xprop shows of `window`'s `property`, however long.
@@ -708,10 +705,7 @@ TEST_F(WindowedWayland, QuoteBoxIsAWindowThatTypingCannotDismissButReturnLaterDo
     runProcess({"wtype", "-d", "10", "ok, go", "-k", "Return"}, onCompositor(folder));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
-    for (int tries = 0; tries < 40 && !qotd.hasEnded(); tries++) {
-        runProcess({"wtype", "-k", "Return"}, onCompositor(folder));
-        waitFor([&] { return qotd.hasEnded(); }, BETWEEN_DISMISSING_KEYS);
-    }
+    pressUntilEnded(qotd, [&] { runProcess({"wtype", "-k", "Return"}, onCompositor(folder)); });
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out + run.err, ""); // the window was the box
