@@ -33,32 +33,26 @@ using std::chrono::milliseconds;
 // before it (the first, after the start). Once the window is shown the user takes as long as
 // they like.
 constexpr struct {
-    WindowedBoxStage stage;
+    WindowedBoxReport stage;
     milliseconds time;
 } STAGES[] = {
-    {MODULE_LOADED, milliseconds(20000)},   // loading the module and Qt's libraries
-    {DISPLAY_ANSWERS, DISPLAY_ANSWER_TIME}, // a display that accepts, then is silent
-    {WINDOW_SHOWN, milliseconds(20000)},    // Qt setting up its window and drawing it
+    {MODULE_LOADED, milliseconds(20000)},  // loading the module and Qt's libraries
+    {DISPLAY_ANSWERS, milliseconds(5000)}, // a display that accepts, then is silent
+    {WINDOW_SHOWN, milliseconds(20000)},   // Qt setting up its window and drawing it
 };
 constexpr std::size_t NO_STAGE_YET = 0; // how many stages were reported, at the start
 constexpr std::size_t SHOWN = std::size(STAGES);
-// When the window process is started again: a display too busy to answer (a burst of
-// clients starting at once has some dropped) a moment later, for up to two seconds; Qt
-// failing after the display answered (as a busy X server drops Qt's own connection, too) a
-// few times.
-constexpr int BUSY_STARTS = 40;
-constexpr std::chrono::milliseconds BETWEEN_BUSY_STARTS{50};
-constexpr int FAILED_STARTS = 3;
-// How the window process ends: the box dismissed, no window, or a display too busy for it.
-constexpr int DISMISSED = 0;
-constexpr int NO_WINDOW = 2;
-constexpr int DISPLAY_BUSY = 3;
+// A display too busy for the window process (a burst of clients starting at once has some
+// of their connections dropped, Qt's own too) may take it a moment later: the window process
+// is started again, this long after the last one ended, until RETRY_TIME after the first
+// that had to be.
+constexpr milliseconds BETWEEN_STARTS{50};
+constexpr milliseconds RETRY_TIME{2000};
 
 enum class Outcome {
     Dismissed,      // the box was dismissed
-    NoWindow,       // no window was ever shown, and trying again would not change that
-    DisplayBusy,    // the display dropped the connection before it answered: try again
-    FailedToShow,   // Qt failed after the display had answered: worth another start
+    NoWindow,       // no window was shown, and starting again would not change that
+    TryAgain,       // the display was busy, or Qt failed once the display had answered
     LostAfterShown, // the window was shown and then lost (display gone, a crash)
 };
 
@@ -80,18 +74,18 @@ std::string findModule()
 
 // The window process: loads the module and shows the box. It ends with the program, writes
 // nothing to the terminal (neither Qt's notices nor a display server's raw messages), and
-// leaves no core file when it crashes. Exits 0 once the box has been dismissed.
+// leaves no core file when it crashes. Its exit status says nothing: its reports do.
 [[noreturn]] void runWindowProcess(pid_t program, const std::string& module, const char* text,
                                    const char* caption, unsigned style, int reportFd)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != program) {
-        _exit(NO_WINDOW); // the program ended before the line above took effect
+        _exit(1); // the program ended before the line above took effect
     }
     signal(SIGPIPE, SIG_IGN); // a display that hangs up is an error to handle, not a death
     const int nowhere = open("/dev/null", O_WRONLY);
     if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || dup2(nowhere, STDERR_FILENO) < 0) {
-        _exit(NO_WINDOW); // what Qt and the display say would reach the terminal
+        _exit(1); // what Qt and the display say would reach the terminal
     }
     const rlimit noCoreFile{0, 0};
     setrlimit(RLIMIT_CORE, &noCoreFile);
@@ -102,11 +96,11 @@ std::string findModule()
                           ? nullptr
                           : reinterpret_cast<WindowedBoxEntry>(dlsym(handle, WINDOWED_BOX_ENTRY));
     if (show == nullptr) {
-        _exit(NO_WINDOW);
+        _exit(1);
     }
-    reportStage(reportFd, MODULE_LOADED);
-    const int shown = show(text, caption, style, reportFd);
-    _exit(shown == 1 ? DISMISSED : shown < 0 ? DISPLAY_BUSY : NO_WINDOW);
+    writeReport(reportFd, MODULE_LOADED);
+    show(text, caption, style, reportFd);
+    _exit(0);
 }
 
 // What the report pipe says next.
@@ -184,10 +178,12 @@ Outcome showInWindowProcess(const std::string& module, const char* text, const c
         return Outcome::NoWindow;
     }
 
-    // The stages in order, each within its time; once the window is shown, its end.
+    // The stages in order, each within its time, until the window process says how the box
+    // ended or its pipe ends.
     std::size_t reached = NO_STAGE_YET;
     Report report{Report::STAGE};
-    while (report.kind == Report::STAGE) {
+    while (report.kind == Report::STAGE && report.stage != DISMISSED &&
+           report.stage != DISPLAY_BUSY) {
         report = nextReport(pipeEnds[0],
                             reached < SHOWN ? std::optional(STAGES[reached].time) : std::nullopt);
         if (report.kind == Report::STAGE && reached < SHOWN &&
@@ -196,33 +192,21 @@ Outcome showInWindowProcess(const std::string& module, const char* text, const c
         }
     }
     close(pipeEnds[0]);
-    // A window process whose pipe has ended has nothing more to say: one that is still
-    // running (it missed its time, or lost its pipe) is ended, so that the wait never hangs.
-    // One that has exited keeps the status it exited with.
+    // A window process that has said all it will (or missed its time, or lost its pipe) is
+    // ended, so that the wait never hangs.
     kill(child, SIGKILL);
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-
-    // A box may be dismissed before its window reported itself shown (closed by the
-    // compositor as it came up, say): that is a dismissal all the same. A status that could
-    // not be read is never one.
-    const int exitCode = waited == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (exitCode == DISMISSED) {
-        return Outcome::Dismissed;
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (exitCode == DISPLAY_BUSY) {
-        return Outcome::DisplayBusy;
+
+    if (report.kind == Report::STAGE) {
+        return report.stage == DISMISSED ? Outcome::Dismissed : Outcome::TryAgain;
     }
     if (reached == SHOWN) {
         return Outcome::LostAfterShown;
     }
     // Qt that ended after the display had answered (the second stage) may do better again.
-    const bool displayAnswered = reached == SHOWN - 1;
-    return displayAnswered && report.kind == Report::ENDED ? Outcome::FailedToShow
-                                                           : Outcome::NoWindow;
+    return reached == SHOWN - 1 && report.kind == Report::ENDED ? Outcome::TryAgain
+                                                                : Outcome::NoWindow;
 }
 
 } // namespace
@@ -260,11 +244,7 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
     if (module.empty()) {
         return false;
     }
-    // An ignored SIGCHLD, which a program may inherit, would have the window process reaped
-    // unseen and its status lost.
-    signal(SIGCHLD, SIG_DFL);
-    int busyStarts = 0;
-    int failedStarts = 0;
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     for (;;) {
         switch (showInWindowProcess(module, text, caption, style)) {
         case Outcome::Dismissed:
@@ -273,16 +253,13 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
             std::exit(1); // the box went away without being dismissed: the run cannot go on
         case Outcome::NoWindow:
             return false;
-        case Outcome::DisplayBusy:
-            if (++busyStarts == BUSY_STARTS) {
+        case Outcome::TryAgain:
+            const auto now = std::chrono::steady_clock::now();
+            giveUpAt = giveUpAt.value_or(now + RETRY_TIME);
+            if (now >= *giveUpAt) {
                 return false;
             }
-            std::this_thread::sleep_for(BETWEEN_BUSY_STARTS);
-            break;
-        case Outcome::FailedToShow:
-            if (++failedStarts == FAILED_STARTS) {
-                return false;
-            }
+            std::this_thread::sleep_for(BETWEEN_STARTS);
             break;
         }
     }

@@ -648,6 +648,63 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
     }
 }
 
+TEST(WindowedFallback, WhatTheWindowProcessReportsDecidesWhetherToStartItAgain)
+{
+    TempFolder planted;
+    const std::string qotd = lonelyQotd(planted, PLANTED_MODULE_PATH);
+    enum Ending { DISMISSED, TERMINAL_BOX, LOST };
+    const struct {
+        const char* name;
+        const char* reports; // for each start in turn (see planted_module.cpp)
+        Ending ending;
+        int starts; // how many window processes; 0: started again for two seconds
+    } cases[] = {
+        {"dismissed once shown", "asd", DISMISSED, 1},
+        {"dismissed as it came up", "ad", DISMISSED, 1},
+        {"a busy display, then dismissed", "b,asd", DISMISSED, 2},
+        {"busy three times, then dismissed", "b,b,b,asd", DISMISSED, 4},
+        {"Qt fails once the display answered, then dismissed", "a!,asd", DISMISSED, 2},
+        {"no display answers", "", TERMINAL_BOX, 1},
+        {"a crash before a display answers", "!", TERMINAL_BOX, 1},
+        {"a display that stays busy", "b", TERMINAL_BOX, 0},
+        {"Qt that always fails once the display answered", "a!", TERMINAL_BOX, 0},
+        {"shown, then lost", "as", LOST, 1},
+        {"shown, then a crash", "as!", LOST, 1},
+    };
+    TempFolder alone;
+    alone.write("quotes.lst", QUOTES);
+    const ProcessResult terminalBox = runProcess({qotd}, {alone.path().string(), pinnedWith()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", QUOTES);
+        const auto start = steady_clock::now();
+        const ProcessResult run = runProcess(
+            {qotd},
+            {folder.path().string(),
+             pinnedWith({"DISPLAY=:0", std::string("PLANTED_MODULE_REPORTS=") + c.reports})});
+        const auto took = steady_clock::now() - start;
+        // A window dismissed or lost leaves nothing on the terminal.
+        ProcessResult expected = terminalBox;
+        if (c.ending != TERMINAL_BOX) {
+            expected = {};
+            expected.exitCode = c.ending == LOST ? 1 : 0;
+        }
+        EXPECT_EQ(run.exitCode, expected.exitCode);
+        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(run.err, expected.err);
+        const std::string loads = folder.snapshot()[PLANTED_MODULE_MARK].first;
+        const auto starts = std::count(loads.begin(), loads.end(), '\n');
+        if (c.starts > 0) {
+            EXPECT_EQ(starts, c.starts);
+        } else {
+            EXPECT_GT(starts, 2);
+            EXPECT_GE(took, std::chrono::seconds(2));
+            EXPECT_LT(took, std::chrono::seconds(4));
+        }
+    }
+}
+
 TEST(WindowedFallback, OnlyTheModuleBesideTheExecutableIsLoaded)
 {
     // qotd copied alone, so that no module sits beside it; a planted one in the working

@@ -45,8 +45,8 @@ enum class Wayland {
 // Lists the compositor's globals and waits for the reply to a sync request that follows
 // them: only a compositor that answers gets a window, since one that merely accepts
 // connections would leave Qt waiting for ever. The wait has no limit of its own: the program
-// gives the window process DISPLAY_ANSWER_TIME to report that a display answered, and ends
-// it when that runs out.
+// gives the window process a time to report that a display answered, and ends it when that
+// runs out.
 Wayland askCompositor(wl_display* display)
 {
     struct Answer {

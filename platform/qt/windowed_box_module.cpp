@@ -268,7 +268,7 @@ class WindowWatch : public QObject {
                 xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         }
         shown_ = true;
-        platform::reportStage(reportFd_, platform::WINDOW_SHOWN);
+        platform::writeReport(reportFd_, platform::WINDOW_SHOWN);
         QApplication::setWindowIcon(windowIcon(INT_MAX));
         if (windowManager_ != nullptr) {
             windowManager_->askForAttentionUnlessActive();
@@ -300,15 +300,18 @@ class WindowWatch : public QObject {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int
+extern "C" __attribute__((visibility("default"))) void
 qotd_show_windowed_box(const char* text, const char* caption, unsigned style, int reportFd)
 {
     platform::ignoreRelativeRuntimeFolder();
     const platform::DisplayPlatform chosen = platform::chooseDisplayPlatform();
     if (chosen.name.isEmpty()) {
-        return chosen.tryAgain ? -1 : 0;
+        if (chosen.tryAgain) {
+            platform::writeReport(reportFd, platform::DISPLAY_BUSY);
+        }
+        return;
     }
-    platform::reportStage(reportFd, platform::DISPLAY_ANSWERS);
+    platform::writeReport(reportFd, platform::DISPLAY_ANSWERS);
     qputenv("QT_QPA_PLATFORM", chosen.name);
     platform::chooseSessionBus();
 
@@ -337,7 +340,7 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     }
     WindowWatch watch(dialog, reportFd, windowManager ? &*windowManager : nullptr);
     dialog.exec();
-    return 1;
+    platform::writeReport(reportFd, platform::DISMISSED);
 }
 
 // The loader calls this function through the type it declares.
