@@ -19,33 +19,29 @@ BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamag
   valgrind time fortunes-zh
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
-.PHONY: run test fuzz bench build windows sanitize fuzz-build package screenshot build-packages \
-  test-packages check-fresh
+.PHONY: run test fuzz bench build windows package screenshot build-packages test-packages \
+  check-fresh
+
+# The builds are CMake's workflow presets (CMakePresets.json), which IDEs find too; they
+# build and test with as many jobs as the machine has cores.
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 run: build
 	cd examples && ../$(BUILD)/qotd
 
 # Every test: the build, the Windows build under Wine, the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing. The builds are
-# CMake's presets (CMakePresets.json), which IDEs and cmake --workflow find too.
-test: test-packages build windows sanitize fuzz-build
-	ctest --preset default -j $(JOBS)
-	ctest --preset windows -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
-	FUZZ_SECONDS=60 ctest --preset fuzz -j 3
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing.
+test: test-packages
+	cmake --workflow --preset test
+	cmake --workflow --preset windows-test
+	cmake --workflow --preset sanitize
+	FUZZ_SECONDS=60 cmake --workflow --preset fuzz
 
 # Fuzzes the quote reader and the layout, qotd-check's reading and qotd-import's, for
-# FUZZ_SECONDS each, side by side; libFuzzer's progress shows as it goes (-V).
-fuzz: test-packages fuzz-build
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j 3 -V
-
-sanitize: test-packages
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j $(JOBS)
-
-fuzz-build: test-packages
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+# FUZZ_SECONDS each, side by side.
+fuzz: test-packages
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --workflow --preset fuzz
 
 # Measures qotd against fortune, xmessage, zenity and kdialog into docs/BENCHMARKS.md.
 bench: build
@@ -55,9 +51,7 @@ bench: build
 # Cross-builds $(WINDOWS_BUILD)/qotd.exe for 64-bit Windows with mingw-w64, and its zip.
 windows:
 	@scripts/ensure-packages $(WINDOWS_PACKAGES)
-	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS)
-	cmake --build --preset windows-zip
+	cmake --workflow --preset windows
 
 # Builds qotd_<version>_amd64.deb in the build folder.
 package: build
@@ -78,8 +72,7 @@ screenshot: build
 	WINDOWS_EXE=$(WINDOWS_BUILD)/qotd.exe scripts/screenshot docs/screenshot-windows.png
 
 build: build-packages
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
+	cmake --workflow --preset build
 
 build-packages:
 	@scripts/ensure-packages $(BUILD_PACKAGES)
