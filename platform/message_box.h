@@ -38,4 +38,8 @@ bool centredForTerminal(std::FILE* out, const char* text, std::string& centred);
 /// output, the caption on a line of its own and then the text, both decoded for display.
 void showTerminalBox(const char* text, const char* caption, unsigned style);
 
+/// Whether everything written to `stream` got out, flushing it first: false when it went to a
+/// closed or full file, so that a box written there was never shown.
+bool allWritten(std::FILE* stream);
+
 } // namespace platform

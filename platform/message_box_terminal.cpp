@@ -41,4 +41,9 @@ void showTerminalBox(const char* text, const char* caption, unsigned style)
     }
 }
 
+bool allWritten(std::FILE* stream)
+{
+    return std::fflush(stream) == 0 && std::ferror(stream) == 0;
+}
+
 } // namespace platform

@@ -1,4 +1,5 @@
 // The task start-up on POSIX systems: main calls winMain once and exits with its result.
+#include "message_box.h"
 #include "test.h"
 
 #include <cstdio>
@@ -16,12 +17,6 @@ std::string commandLine(int argc, char** argv)
     return line;
 }
 
-// Whether everything written to `stream` really got out (not to a closed or full file).
-bool written(std::FILE* stream)
-{
-    return std::fflush(stream) == 0 && std::ferror(stream) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,7 +25,7 @@ int main(int argc, char** argv)
     std::string cmdLine = commandLine(argc, argv);
     const int result = winMain(nullptr, nullptr, cmdLine.data(), SW_SHOWNORMAL);
     // A box that could not be written to the terminal was never shown.
-    if (!written(stdout) || !written(stderr)) {
+    if (!platform::allWritten(stdout) || !platform::allWritten(stderr)) {
         return 1;
     }
     return result;

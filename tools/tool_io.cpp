@@ -1,6 +1,7 @@
 // A tool's common options, its input, and its output seen through.
 #include "tool_io.h"
 
+#include "message_box.h"
 #include "text_stream.h"
 
 #include <cstdio>
@@ -42,12 +43,12 @@ int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char
 
 int finishOutput(const char* name, int status)
 {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    if (!platform::allWritten(stdout)) {
         std::fprintf(stderr, "%s: cannot write standard output: %s\n", name,
                      systemErrorText().c_str());
         status = FAILED;
     }
-    return std::fflush(stderr) == 0 && std::ferror(stderr) == 0 ? status : FAILED;
+    return platform::allWritten(stderr) ? status : FAILED;
 }
 
 } // namespace quotefile
