@@ -2,6 +2,7 @@
 // output turned back into fortunes; what it writes passes qotd-check and qotd shows it.
 #include "named_pipe.h"
 #include "qotd_runner.h"
+#include "quote_files.h"
 
 #include <gtest/gtest.h>
 
@@ -503,6 +504,74 @@ std::string manyFortunes()
         fortunes += "Fortune number " + std::to_string(k) + ", with a few words.\n%\n";
     }
     return fortunes;
+}
+
+TEST(QuoteFileTools, ReadTheirCommandLinesAlike)
+{
+    // Each row: command lines that must do the same, the first in its plainest form. An
+    // option's value follows it or an "=", options come before or after the files, and "--"
+    // makes what follows a file even where it looks like an option.
+    const std::string importUsage =
+        "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
+        "                   [-v] [FILE...]\n";
+    const struct {
+        const char* tool;
+        std::vector<std::vector<std::string>> alike;
+    } rows[] = {
+        {QOTD_CHECK_PATH,
+         {{"--show", "2", "q.lst"}, {"--show=2", "q.lst"}, {"q.lst", "--show", "2"}}},
+        {QOTD_CHECK_PATH, {{"--show", "1", "./-q.lst"}, {"--show", "1", "--", "-q.lst"}}},
+        {QOTD_IMPORT_PATH,
+         {{"-o", "out.lst", "latin"},
+          {"--output", "out.lst", "latin"},
+          {"--output=out.lst", "latin"},
+          {"latin", "-o", "out.lst"}}},
+        {QOTD_IMPORT_PATH,
+         {{"--from-code=ISO-8859-1", "latin"}, {"--from-code", "ISO-8859-1", "latin"}}},
+        {QOTD_IMPORT_PATH, {{"./-v"}, {"--", "-v"}}},
+        {QOTD_IMPORT_PATH, {{"-v", "latin"}, {"latin", "--verbose"}}},
+    };
+    for (const auto& row : rows) {
+        std::optional<ProcessResult> first;
+        std::string firstOutput;
+        for (const std::vector<std::string>& args : row.alike) {
+            SCOPED_TRACE(args.front() + " " + (args.size() > 1 ? args[1] : ""));
+            TempFolder folder;
+            folder.write("q.lst", quoteFile(3, 3));
+            folder.write("-q.lst", quoteFile(2, 2));
+            folder.write("latin", "Caf\xE9\n\t-- Moi\n%\nDeux\n");
+            folder.write("-v", "Un\n%\nDeux\n");
+            const ProcessResult run = runIn(folder, commandOf(row.tool, args));
+            const std::string output = folder.snapshot()["out.lst"].first;
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            if (!first) {
+                first = run;
+                firstOutput = output;
+                continue;
+            }
+            EXPECT_EQ(run.out, first->out);
+            EXPECT_EQ(run.err, first->err);
+            EXPECT_EQ(output, firstOutput);
+        }
+    }
+
+    TempFolder folder;
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } errors[] = {
+        {{"--output="}, "qotd-import: --output needs the name of a file\n" + importUsage},
+        {{"--output", ""}, "qotd-import: --output needs the name of a file\n" + importUsage},
+        {{"--from-code"}, "qotd-import: --from-code needs the name of an encoding\n" + importUsage},
+        {{"--from-code="},
+         "qotd-import: --from-code needs the name of an encoding\n" + importUsage},
+        {{"--rot13=yes"}, "qotd-import: unknown option --rot13=yes\n" + importUsage},
+    };
+    for (const auto& e : errors) {
+        const ProcessResult run = runImport(folder, e.args);
+        EXPECT_EQ(run.err, e.err) << e.args[0];
+        EXPECT_EQ(run.exitCode, 2) << e.args[0];
+    }
 }
 
 TEST(QotdImport, WritesTheOutputFileWholeOrNotAtAll)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,12 +39,6 @@ struct Options {
     bool all = false;
 };
 
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "qotd-check: %s\n%s", message.c_str(), USAGE);
-    return FAILED;
-}
-
 // A pick as given on the command line: a whole number from 1 on, or 0 when it is not one.
 int pickNumber(const std::string& text)
 {
@@ -58,39 +53,34 @@ int pickNumber(const std::string& text)
 int readOptions(int argc, char** argv, Options& options)
 {
     bool fileGiven = false;
-    bool optionsEnded = false;
-    for (int k = 1; k < argc; k++) {
-        const std::string arg = argv[k];
-        if (!optionsEnded && quotefile::answeredCommonOption(arg, "qotd-check", USAGE, HELP)) {
+    quotefile::CommandLine arguments(argc, argv, "qotd-check", USAGE);
+    while (arguments.next()) {
+        std::optional<std::string> number;
+        if (arguments.answeredCommonOption(HELP)) {
             return 0;
         }
-        if (!optionsEnded && arg == "--all") {
+        if (arguments.is("--all")) {
             options.all = true;
-        } else if (!optionsEnded && (arg == "--show" || arg.rfind("--show=", 0) == 0)) {
-            std::string number = arg.size() > 6 ? arg.substr(7) : "";
-            if (arg == "--show") {
-                if (k + 1 == argc) {
-                    return usageError("--show needs the number of an entry");
-                }
-                number = argv[++k];
+        } else if (arguments.takes("--show", number)) {
+            if (!number) {
+                return arguments.usageError("--show needs the number of an entry");
             }
-            options.show = pickNumber(number);
+            options.show = pickNumber(*number);
             if (options.show == 0) {
-                return usageError("--show needs the number of an entry, not \"" + number + "\"");
+                return arguments.usageError("--show needs the number of an entry, not \"" +
+                                            *number + "\"");
             }
-        } else if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option " + arg);
+        } else if (arguments.isOption()) {
+            return arguments.usageError("unknown option " + arguments.argument());
         } else if (fileGiven) {
-            return usageError("one FILE at most");
+            return arguments.usageError("one FILE at most");
         } else {
-            options.file = arg;
+            options.file = arguments.argument();
             fileGiven = true;
         }
     }
     if (options.all && options.show != 0) {
-        return usageError("--show and --all do not go together");
+        return arguments.usageError("--show and --all do not go together");
     }
     return -1;
 }

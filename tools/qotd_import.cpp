@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,34 +59,32 @@ struct Options {
 // Reads the command line into `options`; returns -1 to go on, or the exit status.
 int readOptions(int argc, char** argv, Options& options)
 {
-    bool optionsEnded = false;
-    for (int k = 1; k < argc; k++) {
-        const std::string arg = argv[k];
-        if (!optionsEnded && quotefile::answeredCommonOption(arg, "qotd-import", USAGE, HELP)) {
+    quotefile::CommandLine arguments(argc, argv, "qotd-import", USAGE);
+    while (arguments.next()) {
+        std::optional<std::string> value;
+        if (arguments.answeredCommonOption(HELP)) {
             return 0;
         }
-        if (!optionsEnded && (arg == "-o" || arg == "--output")) {
-            if (k + 1 == argc || argv[k + 1][0] == '\0') {
-                std::fprintf(stderr, "qotd-import: %s needs the name of a file\n%s", arg.c_str(),
-                             USAGE);
-                return FAILED;
+        if (arguments.takes("--output", value, "-o")) {
+            if (!value || value->empty()) {
+                return arguments.usageError(arguments.taken() + " needs the name of a file");
             }
-            options.output = argv[++k];
-        } else if (!optionsEnded && arg.rfind("--from-code=", 0) == 0 && arg.size() > 12) {
-            options.reading.encoding = arg.substr(12);
-        } else if (!optionsEnded && arg == "--rot13") {
+            options.output = *value;
+        } else if (arguments.takes("--from-code", value)) {
+            if (!value || value->empty()) {
+                return arguments.usageError("--from-code needs the name of an encoding");
+            }
+            options.reading.encoding = *value;
+        } else if (arguments.is("--rot13")) {
             options.reading.decodeRot13 = true;
-        } else if (!optionsEnded && arg == "--keep-hash") {
+        } else if (arguments.is("--keep-hash")) {
             options.reading.keepHash = true;
-        } else if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
+        } else if (arguments.is("--verbose", "-v")) {
             options.verbose = true;
-        } else if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "qotd-import: unknown option %s\n%s", arg.c_str(), USAGE);
-            return FAILED;
+        } else if (arguments.isOption()) {
+            return arguments.usageError("unknown option " + arguments.argument());
         } else {
-            options.files.push_back(arg);
+            options.files.push_back(arguments.argument());
         }
     }
     if (options.files.empty()) {

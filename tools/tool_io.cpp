@@ -15,19 +15,63 @@ std::unique_ptr<platform::ByteSource> openInput(const std::string& name)
     return name == "-" ? platform::openStandardInput() : platform::openFileSource(name.c_str());
 }
 
-bool answeredCommonOption(const std::string& arg, const char* name, const char* usage,
-                          const char* help)
+bool CommandLine::next()
 {
-    if (arg == "--help" || arg == "-h") {
-        std::fputs(usage, stdout);
+    index_++;
+    if (!optionsEnded_ && index_ < argc_ && argument() == "--") {
+        optionsEnded_ = true;
+        index_++;
+    }
+    return index_ < argc_;
+}
+
+bool CommandLine::is(const char* name, const char* shortName) const
+{
+    return !optionsEnded_ && (argument() == name || (shortName && argument() == shortName));
+}
+
+bool CommandLine::takes(const char* name, std::optional<std::string>& value, const char* shortName)
+{
+    const std::string withValue = std::string(name) + "=";
+    if (!optionsEnded_ && argument().rfind(withValue, 0) == 0) {
+        taken_ = name;
+        value = argument().substr(withValue.size());
+        return true;
+    }
+    if (!is(name, shortName)) {
+        return false;
+    }
+    taken_ = argument();
+    value = std::nullopt;
+    if (index_ + 1 < argc_) {
+        value = argv_[++index_];
+    }
+    return true;
+}
+
+bool CommandLine::isOption() const
+{
+    return !optionsEnded_ && argument().size() > 1 && argument()[0] == '-';
+}
+
+bool CommandLine::answeredCommonOption(const char* help) const
+{
+    if (is("--help", "-h")) {
+        std::fputs(usage_, stdout);
         std::fputs(help, stdout);
         return true;
     }
-    if (arg == "--version" || arg == "-V") {
-        std::printf("%s (qotd) %s\n", name, QOTD_VERSION);
+    if (is("--version", "-V")) {
+        std::printf("%s (qotd) %s\n", name_, QOTD_VERSION);
         return true;
     }
     return false;
+}
+
+int CommandLine::usageError(const std::string& message) const
+{
+    std::fprintf(stderr, "%s: %s\n%s", name_, message.c_str(), usage_);
+    return FAILED;
 }
 
 int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char** argv)

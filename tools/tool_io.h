@@ -6,6 +6,7 @@
 #include "text_stream.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quotefile {
@@ -14,10 +15,53 @@ namespace quotefile {
 /// file reading; null when it cannot be opened (systemErrorText then says why).
 std::unique_ptr<platform::ByteSource> openInput(const std::string& name);
 
-/// Answers the options every tool takes, on standard output: --help (-h) with `usage` and
-/// `help`, and --version (-V) for the tool `name`. Returns whether `arg` was one of them.
-bool answeredCommonOption(const std::string& arg, const char* name, const char* usage,
-                          const char* help);
+/// A tool's command line, read one argument at a time. Options come before, among and after
+/// the operands, until "--" ends them; an option's value is the next argument or follows an
+/// "=" ("--show 2", "--show=2").
+class CommandLine {
+  public:
+    /// The command line of the tool `name`, whose usage line is `usage`.
+    CommandLine(int argc, char** argv, const char* name, const char* usage)
+        : argc_(argc), argv_(argv), name_(name), usage_(usage)
+    {}
+
+    /// Moves to the next argument, past the "--" that ends the options; false at the end.
+    bool next();
+
+    /// Answers the options every tool takes, on standard output: --help (-h) with the usage
+    /// and `help`, and --version (-V). Returns whether the argument was one of them.
+    bool answeredCommonOption(const char* help) const;
+
+    /// Whether the argument is the option `name` (or `shortName`, when given), without a value.
+    bool is(const char* name, const char* shortName = nullptr) const;
+
+    /// Whether the argument is the option `name` (or `shortName`), which takes a value: sets
+    /// `value` to it, or to nothing when none is given, and moves past it.
+    bool takes(const char* name, std::optional<std::string>& value,
+               const char* shortName = nullptr);
+
+    /// The option last taken with its value, as it was given: `name` or `shortName`.
+    const std::string& taken() const { return taken_; }
+
+    /// Whether the argument is an option that none of the above took.
+    bool isOption() const;
+
+    /// The argument as given.
+    std::string argument() const { return argv_[index_]; }
+
+    /// Says on standard error what is wrong with the command line, and the usage; returns
+    /// FAILED.
+    int usageError(const std::string& message) const;
+
+  private:
+    int argc_;
+    char** argv_;
+    const char* name_;
+    const char* usage_;
+    int index_ = 0;
+    bool optionsEnded_ = false;
+    std::string taken_;
+};
 
 /// Makes standard output and standard error take the tools' UTF-8 as it is written.
 void prepareOutput();
