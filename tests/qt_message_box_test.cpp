@@ -403,6 +403,33 @@ TEST(MessageDialog, OnPlasmaTheTextIsSetInItsGeneralFont)
     qputenv("XDG_CURRENT_DESKTOP", desktop);
 }
 
+TEST(MessageDialog, ANarrowBoxLeavesItsTitleBarRoomForTheWholeCaption)
+{
+    // Of the desktops' title bars, KWin's Breeze takes the most beside the caption: its icon,
+    // its two buttons and their padding. In screenshots of a box with a two-letter quotation,
+    // Breeze shortened "Quote of the Day!" to "Quote ...e Day!" in a window 110 px wider than
+    // the caption's text, and showed it whole from 120 px wider (GNOME's, from 60 px).
+    constexpr int BREEZE_BESIDE_CAPTION = 120;
+    const struct {
+        const char* text;
+        const char* caption;
+        unsigned style;
+    } cases[] = {
+        {"Hi\n\nMe\n", "Quote of the Day!", platform::MB_OK},
+        {"No", "Error!", platform::MB_ICONHAND},
+        {"Hi", "A caption that is a good deal longer than its text", platform::MB_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        MessageDialog box(c.text, c.caption, c.style);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const int caption = QFontMetrics(textLabel(box)->font()).horizontalAdvance(c.caption);
+        EXPECT_GE(box.width(), caption + BREEZE_BESIDE_CAPTION);
+        box.close();
+    }
+}
+
 TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
 {
     const std::string word(250, 'q');

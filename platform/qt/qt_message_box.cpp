@@ -60,7 +60,9 @@ constexpr int PANEL_ALLOWANCE = 48;
 // How many narrower widths are tried, down to half the balanced width, to bring a second word
 // down to a last line of one.
 constexpr int WIDOW_STEPS = 8;
-// Room the title bar's buttons take beside the caption.
+// Room the title bar's icon and buttons take beside the caption, so that the window manager
+// shows the whole caption: KWin's Breeze, which takes the most, needs 120 px beside a caption
+// in its default font; the rest is for a title font larger than the text's.
 constexpr int TITLE_BUTTONS_WIDTH = 160;
 
 // A paragraph set in lines: the text of each, and the width of the widest.
