@@ -16,6 +16,11 @@ namespace {
 
 const char FORTUNES_MIN[] = "/usr/share/games/fortunes";
 
+// What qotd-import says of how it is used, after a usage error and first in its help.
+const std::string IMPORT_USAGE =
+    "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
+    "                   [-v] [FILE...]\n";
+
 ProcessResult runImport(const TempFolder& folder, const std::vector<std::string>& args)
 {
     return runIn(folder, commandOf(QOTD_IMPORT_PATH, args));
@@ -473,27 +478,15 @@ TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
     EXPECT_EQ(wide.exitCode, 2);
 
     const ProcessResult unknown = runImport(folder, {"--all"});
-    EXPECT_EQ(
-        unknown.err,
-        "qotd-import: unknown option --all\nUsage: qotd-import [-o OUTPUT] "
-        "[--from-code=ENCODING] [--rot13] [--keep-hash]\n                   [-v] [FILE...]\n");
+    EXPECT_EQ(unknown.err, "qotd-import: unknown option --all\n" + IMPORT_USAGE);
     EXPECT_EQ(unknown.exitCode, 2);
     const ProcessResult noOutput = runImport(folder, {"one", "-o"});
-    EXPECT_EQ(noOutput.err,
-              "qotd-import: -o needs the name of a file\n"
-              "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
-              "                   [-v] [FILE...]\n");
+    EXPECT_EQ(noOutput.err, "qotd-import: -o needs the name of a file\n" + IMPORT_USAGE);
     EXPECT_EQ(noOutput.exitCode, 2);
     for (const char* version : {"--version", "-V"}) {
         EXPECT_EQ(runImport(folder, {version}).out, "qotd-import (qotd) " QOTD_VERSION "\n");
     }
-    EXPECT_EQ(
-        runImport(folder, {"-h"})
-            .out.rfind(
-                "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
-                "                   [-v] [FILE...]\n",
-                0),
-        0U);
+    EXPECT_EQ(runImport(folder, {"-h"}).out.rfind(IMPORT_USAGE, 0), 0U);
 }
 
 // Many fortunes, of more bytes than a file-size limit of one 512-byte block.
@@ -511,9 +504,6 @@ TEST(QuoteFileTools, ReadTheirCommandLinesAlike)
     // Each row: command lines that must do the same, the first in its plainest form. An
     // option's value follows it or an "=", options come before or after the files, and "--"
     // makes what follows a file even where it looks like an option.
-    const std::string importUsage =
-        "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
-        "                   [-v] [FILE...]\n";
     const struct {
         const char* tool;
         std::vector<std::vector<std::string>> alike;
@@ -560,12 +550,13 @@ TEST(QuoteFileTools, ReadTheirCommandLinesAlike)
         std::vector<std::string> args;
         std::string err;
     } errors[] = {
-        {{"--output="}, "qotd-import: --output needs the name of a file\n" + importUsage},
-        {{"--output", ""}, "qotd-import: --output needs the name of a file\n" + importUsage},
-        {{"--from-code"}, "qotd-import: --from-code needs the name of an encoding\n" + importUsage},
+        {{"--output="}, "qotd-import: --output needs the name of a file\n" + IMPORT_USAGE},
+        {{"--output", ""}, "qotd-import: --output needs the name of a file\n" + IMPORT_USAGE},
+        {{"--from-code"},
+         "qotd-import: --from-code needs the name of an encoding\n" + IMPORT_USAGE},
         {{"--from-code="},
-         "qotd-import: --from-code needs the name of an encoding\n" + importUsage},
-        {{"--rot13=yes"}, "qotd-import: unknown option --rot13=yes\n" + importUsage},
+         "qotd-import: --from-code needs the name of an encoding\n" + IMPORT_USAGE},
+        {{"--rot13=yes"}, "qotd-import: unknown option --rot13=yes\n" + IMPORT_USAGE},
     };
     for (const auto& e : errors) {
         const ProcessResult run = runImport(folder, e.args);
