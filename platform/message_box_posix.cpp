@@ -246,22 +246,19 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
     }
     std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     for (;;) {
-        switch (showInWindowProcess(module, text, caption, style)) {
-        case Outcome::Dismissed:
-            return true;
-        case Outcome::LostAfterShown:
+        const Outcome outcome = showInWindowProcess(module, text, caption, style);
+        if (outcome == Outcome::LostAfterShown) {
             std::exit(1); // the box went away without being dismissed: the run cannot go on
-        case Outcome::NoWindow:
-            return false;
-        case Outcome::TryAgain:
-            const auto now = std::chrono::steady_clock::now();
-            giveUpAt = giveUpAt.value_or(now + RETRY_TIME);
-            if (now >= *giveUpAt) {
-                return false;
-            }
-            std::this_thread::sleep_for(BETWEEN_STARTS);
-            break;
         }
+        if (outcome != Outcome::TryAgain) {
+            return outcome == Outcome::Dismissed;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        giveUpAt = giveUpAt.value_or(now + RETRY_TIME);
+        if (now >= *giveUpAt) {
+            return false;
+        }
+        std::this_thread::sleep_for(BETWEEN_STARTS);
     }
 }
 

@@ -18,8 +18,8 @@ enum WindowedBoxReport : char {
     DISPLAY_BUSY = 'b',    ///< a display dropped the first connection, as a busy one does
 };
 
-/// Writes `report` to the report pipe `fd`. A report that cannot be written is missed: the
-/// time for that stage then runs out, which ends in the terminal box.
+/// Writes `report` to the report pipe `fd`. A report that cannot be written is missed, as if
+/// what it tells had not happened.
 inline void writeReport(int fd, WindowedBoxReport report)
 {
     const char byte = report;

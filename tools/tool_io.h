@@ -1,4 +1,4 @@
-// What both tools of the quote file need around their work: the options every tool takes, an
+// What both tools of the quote file need around their work: the command line read alike, an
 // input opened as a stream of bytes, output that reaches the terminal or a file as the bytes
 // written, and the system's words when something of that fails.
 #pragma once
