@@ -698,7 +698,9 @@ TEST(WindowedFallback, WhatTheWindowProcessReportsDecidesWhetherToStartItAgain)
         if (c.starts > 0) {
             EXPECT_EQ(starts, c.starts);
         } else {
+            // Started again 50 ms after each failure, for two seconds: never more often.
             EXPECT_GT(starts, 2);
+            EXPECT_LE(starts, 2000 / 50 + 1);
             EXPECT_GE(took, std::chrono::seconds(2));
             EXPECT_LT(took, std::chrono::seconds(4));
         }
