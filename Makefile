@@ -39,9 +39,9 @@ test: test-packages
 	FUZZ_SECONDS=60 cmake --workflow --preset fuzz
 
 # Fuzzes the quote reader and the layout, qotd-check's reading and qotd-import's, for
-# FUZZ_SECONDS each, side by side.
+# FUZZ_SECONDS each, side by side; libFuzzer's progress shows as it goes.
 fuzz: test-packages
-	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --workflow --preset fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --workflow --preset fuzz-progress
 
 # Measures qotd against fortune, xmessage, zenity and kdialog into docs/BENCHMARKS.md.
 bench: build
