@@ -93,20 +93,27 @@ std::size_t bytesWithin(const std::string& word, int width)
     return at;
 }
 
+// The words of `line`, between its spaces: a run of spaces breaks as one.
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start) {
+            words.push_back(line.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return words;
+}
+
 // `line` set in lines no wider than `width` columns, each as full as it can be: broken at
 // spaces, and inside a word only where the word alone is wider.
 std::vector<std::string> setInLines(const std::string& line, int width)
 {
     std::vector<std::string> lines;
     std::string current;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t end = std::min(line.find(' ', start), line.size());
-        std::string word = line.substr(start, end - start);
-        start = end + 1;
-        if (word.empty()) {
-            continue; // a run of spaces breaks as one
-        }
+    for (std::string word : wordsOf(line)) {
         if (!current.empty() && columns(current) + 1 + columns(word) <= width) {
             current += ' ' + word;
             continue;
@@ -135,10 +142,8 @@ std::vector<std::string> balancedLines(const std::string& line, int width)
         return full;
     }
     int widestWord = 1;
-    for (std::size_t start = 0; start <= line.size();) {
-        const std::size_t end = std::min(line.find(' ', start), line.size());
-        widestWord = std::max(widestWord, columns(line.substr(start, end - start)));
-        start = end + 1;
+    for (const std::string& word : wordsOf(line)) {
+        widestWord = std::max(widestWord, columns(word));
     }
     int tooNarrow = std::min(widestWord, width) - 1;
     int wideEnough = width;
