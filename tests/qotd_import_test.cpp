@@ -167,6 +167,49 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          "3\nMIPS:#Meaningless Indicator of Processor Speed\n\n~~~~ (@) ~~~~#~~~~~~\n\n"
          "SE-IL-ROCK-N-ROLL#AMEN\n\n",
          "3 entries kept, 0 left out"},
+        {"prose filled to a column, in two paragraphs",
+         "Wer immer strebend sich bem\xC3\xBCht, den k\xC3\xB6nnen wir erl\xC3\xB6sen, sagt "
+         "man,\nund so geht es weiter.\n\nA second paragraph, filled by an editor to seventy "
+         "columns\nor so, and then its end.\n\t\t-- Someone\n%\n",
+         {},
+         "1\nWer immer strebend sich bem\xC3\xBCht, den k\xC3\xB6nnen wir erl\xC3\xB6sen, sagt "
+         "man, und so geht es weiter.##A second paragraph, filled by an editor to seventy "
+         "columns or so, and then its end.\nSomeone\n",
+         "1 entry kept, 0 left out"},
+        {"an en dash, a hyphen and a tab in authors",
+         "First.\n\xE2\x80\x93 Ada Lovelace\n%\nSecond.\n- Grace Hopper\n%\nThird.\n\t\t-- "
+         "Some\tOne\n%\n",
+         {},
+         "3\nFirst.\nAda Lovelace\nSecond.\nGrace Hopper\nThird.\nSome One\n",
+         "3 entries kept, 0 left out"},
+        {"a hyphen before a sentence, and hyphens of dialogue, which are no authors",
+         "Mama asks:\n- What happened to you?\n%\n- Who is there?\n- Grace Hopper\n%\n",
+         {},
+         "2\nMama asks:#- What happened to you?\n\n- Who is there?#- Grace Hopper\n\n",
+         "2 entries kept, 0 left out"},
+        {"a note in brackets after the author",
+         "Sei Du selbst die Ver\xC3\xA4nderung.\n-- Ronald McDonald\n(Marc-Uwe Kling: Falsch "
+         "zugeordnete Zitate)\n%\n",
+         {},
+         "1\nSei Du selbst die Ver\xC3\xA4nderung.\nRonald McDonald#(Marc-Uwe Kling: Falsch "
+         "zugeordnete Zitate)\n",
+         "1 entry kept, 0 left out"},
+        {"a drawing whose row starts with dashes",
+         "  (o o)\n--(___)--\n%\n",
+         {},
+         "1\n(o o)#--(___)--\n\n",
+         "1 entry kept, 0 left out"},
+        {"a name in another script set apart by its indent",
+         "\xCE\x93\xCE\xBD\xCF\x8E\xCE\xB8\xCE\xB9 \xCF\x83\xCE\xB1\xCF\x85\xCF\x84\xCF\x8C"
+         "\xCE\xBD.\n\t\t\xE1\xBC\x88\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x84\xCE\xAD"
+         "\xCE\xBB\xCE\xB7\xCF\x82 \xE1\xBD\x81 \xCE\xA3\xCF\x84\xCE\xB1\xCE\xB3\xCE\xB5\xCE"
+         "\xB9\xCF\x81\xCE\xAF\xCF\x84\xCE\xB7\xCF\x82\n%\n",
+         {},
+         "1\n\xCE\x93\xCE\xBD\xCF\x8E\xCE\xB8\xCE\xB9 \xCF\x83\xCE\xB1\xCF\x85\xCF\x84\xCF\x8C"
+         "\xCE\xBD.\n\xE1\xBC\x88\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x84\xCE\xAD\xCE"
+         "\xBB\xCE\xB7\xCF\x82 \xE1\xBD\x81 \xCE\xA3\xCF\x84\xCE\xB1\xCE\xB3\xCE\xB5\xCE\xB9"
+         "\xCF\x81\xCE\xAF\xCF\x84\xCE\xB7\xCF\x82\n",
+         "1 entry kept, 0 left out"},
         {"ISO-8859-3",
          "Lernado havas maldol\xE6"
          "an radikon.\n%\n",

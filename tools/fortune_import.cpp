@@ -1,6 +1,7 @@
 // Fortune files read into entries for a quote file: a block of whole lines at a time, each
 // fortune split into a saying and an author, and checked line by line as qotd shows it.
 #include "fortune_import.h"
+#include "line_rules.h"
 #include "quote_file_check.h"
 #include "tool_io.h"
 
@@ -128,79 +129,102 @@ bool isLetter(char c)
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Whether `line` starts, after blanks, with a dash that marks an attribution or a line of
-// dialogue: "--" (or more), an em dash, or a tilde.
-bool startsWithDash(const std::string& line)
+constexpr char EM_DASH[] = "\xE2\x80\x94";
+constexpr char EN_DASH[] = "\xE2\x80\x93";
+
+// The mark that starts a line of attribution or of dialogue, after blanks: "--" (or more), an
+// em dash, an en dash, a hyphen before a space, or a tilde before a name ("~ Name", "~Name";
+// "~~~" and "~-" are drawing). Empty when the line starts with none.
+std::string dashOf(const std::string& line)
 {
     const std::string text = withoutLeadingBlanks(line);
-    // A tilde only before a name, as "~ Name" or "~Name"; "~~~" and "~-" are drawing.
+    if (text.compare(0, 2, "--") == 0) {
+        return "--";
+    }
+    for (const char* mark : {EM_DASH, EN_DASH, "- "}) {
+        if (text.rfind(mark, 0) == 0) {
+            return mark;
+        }
+    }
     const std::size_t name = text.find_first_not_of(' ', 1);
-    const bool tildeName =
-        text.size() > 1 && text[0] == '~' && name != std::string::npos && isLetter(text[name]);
-    return text.compare(0, 2, "--") == 0 || text.compare(0, 3, "\xE2\x80\x94") == 0 || tildeName;
+    if (text.size() > 1 && text[0] == '~' && name != std::string::npos && isLetter(text[name])) {
+        return "~";
+    }
+    return "";
 }
 
-// The author that an attribution line names ("-- Mark Twain", "--- Aldous Huxley --" or
-// "\u2014 Mark Twain"): the line without its dashes at either end.
+// The author that an attribution line names ("-- Mark Twain", "--- Aldous Huxley --",
+// "\u2014 Mark Twain"): the line without its dashes at either end, each tab a space.
 std::string attribution(const std::string& line)
 {
     std::string text = withoutLeadingBlanks(line);
-    const std::size_t dashes = text.compare(0, 3, "\xE2\x80\x94") == 0 ? 3
-                               : text[0] == '~'                        ? 1
-                                                : text.find_first_not_of('-');
-    text = withoutLeadingBlanks(text.substr(std::min(dashes, text.size())));
+    const std::string dash = dashOf(text);
+    const std::size_t marks = dash == "--" ? text.find_first_not_of('-') : dash.size();
+    text = withoutLeadingBlanks(text.substr(std::min(marks, text.size())));
     const std::size_t last = text.find_last_not_of("- \t");
-    return last == std::string::npos ? "" : text.substr(0, last + 1);
+    text = last == std::string::npos ? "" : text.substr(0, last + 1);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
 }
 
-// How much of `text`, blanks aside, is letters: 0 to 1.
-double lettersIn(const std::string& text)
+// Whether `line` names the author after the lines of `entry` from `first` on: it starts with
+// a mark that no other line starts with (several such lines are dialogue), and names the
+// author as text, not as a row of a drawing. "--" and an em dash name whatever follows them;
+// the marks that also start lines of dialogue and lists, only a name.
+bool isAttribution(const std::vector<std::string>& lines, std::size_t first, std::size_t at)
 {
-    const auto blanks =
-        std::count_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-    const auto letters = std::count_if(text.begin(), text.end(), isLetter);
-    const auto others = static_cast<long>(text.size()) - blanks;
-    return others == 0 ? 0 : static_cast<double>(letters) / static_cast<double>(others);
-}
-
-// How far `line` is indented, a tab to the next multiple of 8 columns.
-std::size_t indentOf(const std::string& line)
-{
-    std::size_t columns = 0;
-    for (const char c : line) {
-        if (c == ' ') {
-            columns++;
-        } else if (c == '\t') {
-            columns = columns / 8 * 8 + 8;
-        } else {
-            break;
+    const std::string dash = dashOf(lines[at]);
+    if (dash.empty()) {
+        return false;
+    }
+    for (std::size_t other = first; other < lines.size(); other++) {
+        if (other != at && dashOf(lines[other]) == dash) {
+            return false;
         }
     }
-    return columns;
+    const std::string author = attribution(lines[at]);
+    const bool strong = dash == "--" || dash == EM_DASH;
+    return !author.empty() && lettersIn(author) >= TEXT_LEAST_LETTERS &&
+           (strong || looksLikeName(author));
 }
+
+// Whether `line`, after an attribution, goes on with it: indented, or a note in brackets
+// ("(Marc-Uwe Kling: Falsch zugeordnete Zitate)").
+bool continuesAnAttribution(const std::string& line)
+{
+    const std::string text = withoutLeadingBlanks(line);
+    return line.find_first_of(" \t") == 0 ||
+           (text.size() >= 2 && ((text.front() == '(' && text.back() == ')') ||
+                                 (text.front() == '[' && text.back() == ']')));
+}
+
+// A name set apart by its indent is at least this far in: further than a paragraph's first
+// line is.
+constexpr int NAME_LEAST_INDENT = 8;
+// A name is nearly all letters: an initial's period or a hyphen at most between them.
+constexpr double NAME_LEAST_LETTERS = 0.75;
 
 // Whether the last of the entry's `lines` (from `first` on, without blank lines at the end)
 // is a name set apart, as some collections sign their entries instead of with a dash: indented
-// by 8 columns or more, further than any other line, a few words that start with a capital
-// and end without a sentence's end, after at least one line of text.
+// further than any other line and by NAME_LEAST_INDENT at least, a name that starts with a
+// capital and has small letters, after at least one line of text.
 bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
 {
     if (lines.size() < first + 2) {
         return false;
     }
     const std::string& last = lines.back();
-    const std::size_t indent = indentOf(last);
+    const int indent = indentOf(last);
     for (std::size_t at = first; at + 1 < lines.size(); at++) {
         if (indentOf(lines[at]) >= indent) {
             return false;
         }
     }
     const std::string name = withoutLeadingBlanks(last);
-    const auto words = std::count(name.begin(), name.end(), ' ') + 1;
-    const char end = name.back();
+    const unsigned char end = static_cast<unsigned char>(name.back());
     const bool capital = (name[0] >= 'A' && name[0] <= 'Z') ||
                          static_cast<unsigned char>(name[0]) >= 0x80; // a letter of another script
-    // Text, not a drawing: the name and the lines above it mostly letters.
+    // Text, not a drawing: the lines above it mostly letters.
     std::string above;
     for (std::size_t at = first; at + 1 < lines.size(); at++) {
         above += lines[at];
@@ -208,23 +232,36 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
     // Not the answer to a line that asks for one ("MIPS:", "...he said:"), nor the end of a
     // quotation or a bracket, nor a word in capitals.
     const std::string before = withoutTrailingBlanks(lines[lines.size() - 2]);
-    const bool ends = std::isalnum(static_cast<unsigned char>(end)) || end == ')' ||
-                      static_cast<unsigned char>(end) >= 0x80;
+    const bool ends = std::isalnum(end) || end == ')' || end >= 0x80;
     const bool lowercase = std::any_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
     });
-    return indent >= 8 && words <= 5 && name.size() >= 2 && name.size() <= 40 && capital && ends &&
-           lowercase && (before.empty() || before.back() != ':') && lettersIn(name) >= 0.75 &&
-           lettersIn(above) >= 0.6;
+    return indent >= NAME_LEAST_INDENT && looksLikeName(name) && charactersIn(name) >= 2 &&
+           capital && ends && lowercase && (before.empty() || before.back() != ':') &&
+           lettersIn(name) >= NAME_LEAST_LETTERS && lettersIn(above) >= TEXT_LEAST_LETTERS;
 }
 
-// A line of the saying as the box shows it best: without the blanks that indent it, whose
-// width a window and a terminal count differently, and with each tab a space.
-std::string sayingLine(const std::string& line)
+// The saying's lines as the box should set them: each paragraph reflowed where its editor
+// filled it, and the blank lines between paragraphs kept, as empty lines.
+std::vector<std::string> sayingOf(const std::vector<std::string>& lines)
 {
-    std::string text = withoutLeadingBlanks(line);
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return text;
+    std::vector<std::string> saying;
+    std::vector<std::string> paragraph;
+    const auto endParagraph = [&] {
+        const std::vector<std::string> set = reflowed(paragraph);
+        saying.insert(saying.end(), set.begin(), set.end());
+        paragraph.clear();
+    };
+    for (const std::string& line : lines) {
+        if (!withoutLeadingBlanks(line).empty()) {
+            paragraph.push_back(line);
+            continue;
+        }
+        endParagraph();
+        saying.emplace_back();
+    }
+    endParagraph();
+    return saying;
 }
 
 // One fortune as a saying and an author: its lines without the blanks that end them, and
@@ -247,33 +284,31 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
     }
     std::size_t sayingEnd = lines.size();
     entry.author.clear();
-    // Several lines that start with a dash are dialogue, not an attribution.
-    const bool dialogue =
-        std::count_if(lines.begin() + static_cast<long>(first), lines.end(), startsWithDash) > 1;
-    for (std::size_t at = lines.size(); !dialogue && at-- > first + 1;) {
-        if (startsWithDash(lines[at]) && !attribution(lines[at]).empty()) {
+    for (std::size_t at = lines.size(); at-- > first + 1;) {
+        if (isAttribution(lines, first, at)) {
             entry.author = {attribution(lines[at])};
             for (std::size_t next = at + 1; next < lines.size(); next++) {
-                entry.author.push_back(withoutLeadingBlanks(lines[next]));
+                std::string continued = withoutLeadingBlanks(lines[next]);
+                std::replace(continued.begin(), continued.end(), '\t', ' ');
+                entry.author.push_back(continued);
             }
             sayingEnd = at;
             break;
         }
-        if (lines[at].find_first_of(" \t") != 0) {
-            break; // neither an attribution nor a line that continues one
+        if (!continuesAnAttribution(lines[at])) {
+            break;
         }
     }
-    if (entry.author.empty() && !dialogue && isIndentedName(lines, first)) {
+    if (entry.author.empty() && isIndentedName(lines, first)) {
         entry.author = {withoutLeadingBlanks(lines.back())};
+        std::replace(entry.author[0].begin(), entry.author[0].end(), '\t', ' ');
         sayingEnd = lines.size() - 1;
     }
     while (lines[sayingEnd - 1].empty()) {
         sayingEnd--;
     }
-    entry.saying.clear();
-    for (std::size_t at = first; at < sayingEnd; at++) {
-        entry.saying.push_back(sayingLine(lines[at]));
-    }
+    entry.saying = sayingOf(
+        {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(sayingEnd)});
     return true;
 }
 

@@ -2,6 +2,7 @@
 // text-mode stream, its count read with the program's own conversion, and its picks made with
 // the program's own generator.
 #include "quote_file_check.h"
+#include "line_rules.h"
 #include "tool_io.h"
 
 #include "display_text.h"
@@ -119,46 +120,10 @@ enum class Role { SAYING, AUTHOR, EITHER };
 
 Role lineRole(const std::string& line)
 {
-    std::string text = line.substr(0, line.find_last_not_of(" \t") + 1);
-    // Closing quotation marks and brackets come after a sentence's end.
-    for (const char* mark :
-         {"\"", "'", ")", "]", "\xE2\x80\x9D", "\xE2\x80\x99", "\xC2\xBB", "\x94"}) {
-        const std::string closing = mark;
-        while (text.size() > closing.size() &&
-               text.compare(text.size() - closing.size(), closing.size(), closing) == 0) {
-            text.erase(text.size() - closing.size());
-        }
-    }
-    if (text.empty()) {
-        return Role::EITHER;
-    }
-    const long words = std::count(text.begin(), text.end(), ' ') + 1;
-    const long characters = std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80; // not a UTF-8 continuation
-    });
-    const auto endsWith = [&](const char* mark) {
-        const std::size_t size = std::strlen(mark);
-        return text.size() >= size && text.compare(text.size() - size, size, mark) == 0;
-    };
-    bool sentenceEnd = false;
-    for (const char* mark :
-         {".", "!", "?", "\xE2\x80\xA6", "\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F"}) {
-        sentenceEnd = sentenceEnd || endsWith(mark);
-    }
-    bool clauseEnd = false;
-    for (const char* mark :
-         {",", ";", ":", "\xEF\xBC\x8C", "\xEF\xBC\x9B", "\xEF\xBC\x9A", "\xE3\x80\x81"}) {
-        clauseEnd = clauseEnd || endsWith(mark);
-    }
-    // A sentence of a few words at least, or of a script written without spaces; an author
-    // such as "Martin Luther King, Jr." has few words.
-    if ((sentenceEnd && (words >= 4 || words == 1)) || clauseEnd || characters > 80) {
+    if (looksLikeSaying(line)) {
         return Role::SAYING;
     }
-    if (!sentenceEnd && words <= 5 && characters <= 40) {
-        return Role::AUTHOR;
-    }
-    return Role::EITHER;
+    return looksLikeName(line) ? Role::AUTHOR : Role::EITHER;
 }
 
 // What the stream does not tell of the bytes it reads: why reading failed, and what follows a
