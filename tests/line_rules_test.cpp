@@ -68,6 +68,36 @@ TEST(LineRules, TellANameFromASaying)
     }
 }
 
+TEST(LineRules, TellTheHalvesOfASplitQuotation)
+{
+    const struct {
+        const char* first;
+        const char* second;
+        bool oneSentence;
+    } rows[] = {
+        {"Wer rastet,", "der rostet.", true},                       // a clause goes on
+        {"Wer rastet,", "Der rostet.", true},                       // whatever follows it
+        {"The only thing I know", "is that I know nothing.", true}, // a small letter goes on
+        {"The only thing I know", "Is that I know nothing.", false},
+        {"Know thyself.", "is carved at Delphi.", false}, // a sentence ended
+        {"Er sagte:", "\"Nein.\"", true},
+        {"\xE5\x8D\x83\xE9\x87\x8C\xE4\xB9\x8B\xE8\xA1\x8C\xEF\xBC\x8C",
+         "\xE5\xA7\x8B\xE4\xBA\x8E\xE8\xB6\xB3\xE4\xB8\x8B\xE3\x80\x82", true}, // 千里之行，
+        {"\xD0\xA2\xD0\xB8\xD1\x88\xD0\xB5 \xD0\xB5\xD0\xB4\xD0\xB5\xD1\x88\xD1\x8C",
+         "\xD0\xB4\xD0\xB0\xD0\xBB\xD1\x8C\xD1\x88\xD0\xB5 \xD0\xB1\xD1\x83\xD0\xB4\xD0\xB5"
+         "\xD1\x88\xD1\x8C.",
+         true}, // Тише едешь / дальше будешь.
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(quotefile::continuesTheSentence(row.first, row.second), row.oneSentence)
+            << row.first << " / " << row.second;
+    }
+    EXPECT_TRUE(quotefile::isANumberAlone(" 44 "));
+    EXPECT_FALSE(quotefile::isANumberAlone("44 BC"));
+    EXPECT_FALSE(quotefile::isANumberAlone("-3"));
+    EXPECT_FALSE(quotefile::isANumberAlone(""));
+}
+
 TEST(LineRules, TellADrawingFromText)
 {
     EXPECT_LT(quotefile::lettersIn("~~~~ (@) ~~~~"), quotefile::TEXT_LEAST_LETTERS);

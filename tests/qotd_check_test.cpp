@@ -56,6 +56,14 @@ const std::string SLIP_ENTRIES[] = {
     "Nature does nothing in vain, as the philosopher said.\nAristotle\n",
 };
 
+// What qotd-check says of "Saying 3", which reads as a name, standing alone at the end where
+// a saying should.
+const std::string NAME_AT_A_SAYINGS_PLACE =
+    "quotes.lst:6: error: this line reads as an author where entry 3's saying should be, and "
+    "from here on qotd shows each saying as an author and each author as a saying: a saying is "
+    "missing before it (add it), or the author before it takes two lines (join them, with # "
+    "where it should break)\n";
+
 const Fixture FIXTURES[] = {
     {"the sample", SAMPLE, "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
     {"the sample with CR LF line ends",
@@ -89,11 +97,12 @@ const Fixture FIXTURES[] = {
      "quotes.lst:1: error: the count is 44 but the file holds 43 entries and a saying without its "
      "author line: qotd shows \"IO Error reading quotee!\" for pick 44 instead of a quotation, "
      "on 1,473 of the 65,536 seconds the clock gives (2.2% of starts)\n"
-     // Line 3, "Know thyself.", could be either; "Inscription at Delphi" is a name.
-     "quotes.lst:4: error: this line reads as an author where entry 2's saying should be: "
-     "from here on each saying is shown as an author and each author as a saying. Just "
-     "before it, a quotation may be split over two lines (join them, with # where it should "
-     "break), or an author is missing (add it)\n"
+     // Line 3, "Know thyself.", could be either; "Inscription at Delphi" is a name. Of the
+     // places alike, the one where an author should stand.
+     "quotes.lst:3: error: this line reads as a saying where entry 1's author should be, and "
+     "from here on qotd shows each saying as an author and each author as a saying: entry 1's "
+     "author is missing before it (add it), or its saying goes on here over two lines (join "
+     "them, with # where it should break)\n"
      "quotes.lst: count 44, 43 entries: 2 errors, no warnings\n",
      1},
     {"the sample with a Ctrl-Z for the line feed after Socrates",
@@ -189,29 +198,29 @@ const Fixture FIXTURES[] = {
     {"a third saying without its author", quoteFile(3, 2) + "Saying 3\n",
      "quotes.lst:1: error: the count is 3 but the file holds 2 entries and a saying without its "
      "author line: qotd shows \"IO Error reading quotee!\" for pick 3 instead of a quotation, "
-     "on 21,856 of the 65,536 seconds the clock gives (33.3% of starts)\n"
-     "quotes.lst: count 3, 2 entries: 1 error, no warnings\n",
+     "on 21,856 of the 65,536 seconds the clock gives (33.3% of starts)\n" +
+         NAME_AT_A_SAYINGS_PLACE + "quotes.lst: count 3, 2 entries: 2 errors, no warnings\n",
      1},
     {"a count two beyond a saying left over", quoteFile(4, 2) + "Saying 3\n",
      // Every pick beyond entry 2 stops at the first line missing: the author of entry 3.
      "quotes.lst:1: error: the count is 4 but the file holds 2 entries and a saying without its "
      "author line: qotd shows \"IO Error reading quotee!\" for picks 3 and 4 instead of a "
      "quotation, "
-     "on 32,771 of the 65,536 seconds the clock gives (50.0% of starts)\n"
-     "quotes.lst: count 4, 2 entries: 1 error, no warnings\n",
+     "on 32,771 of the 65,536 seconds the clock gives (50.0% of starts)\n" +
+         NAME_AT_A_SAYINGS_PLACE + "quotes.lst: count 4, 2 entries: 2 errors, no warnings\n",
      1},
-    {"a saying after the counted entries", quoteFile(2, 2) + "Saying 3\n",
-     "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"
-     "quotes.lst: count 2, 2 entries: no errors, 1 warning\n",
-     0},
+    {"a saying after the counted entries", quoteFile(2, 2) + "A third saying, added at the end.\n",
+     "quotes.lst:6: error: entry 3's author is missing: the file ends after its saying; add the "
+     "author on the line after it\n"
+     "quotes.lst: count 2, 2 entries: 1 error, no warnings\n",
+     1},
     {"a line of 253 characters", "1\n" + LONGEST + "\nQuotee\n",
      "quotes.lst: count 1, 1 entry: no errors, no warnings\n", 0},
     {"a line of 254 characters", "1\n" + LONGEST + "a\nQuotee\n",
      "quotes.lst:2: error: the line is 254 bytes long, more than the 253 that qotd reads as one "
      "line: it reads it as 2 lines, so every saying after it is shown as an author and every "
      "author as a saying\n"
-     "quotes.lst:3: warning: this saying has no author line after it, so qotd never reads it\n"
-     "quotes.lst: count 1, 1 entry: 1 error, 1 warning\n",
+     "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
     {"a line read in three parts",
      "2\n" + std::string(600, 'a') + "\r\nQuotee 1\nSaying 2\nQuotee 2\n",
@@ -262,8 +271,7 @@ const Fixture FIXTURES[] = {
      "quotes.lst:4: error: an empty line where entry 2's saying should be: every line after it is "
      "read one place on, so each saying after it is shown as an author and each author as a "
      "saying; remove the empty line\n"
-     "quotes.lst:6: warning: this saying has no author line after it, so qotd never reads it\n"
-     "quotes.lst: count 2, 2 entries: 1 error, 1 warning\n",
+     "quotes.lst: count 2, 2 entries: 1 error, no warnings\n",
      1},
     // Slips that move every line after them one place on, found where they begin: the second
     // part of a split quotation, a sentence, where entry 2's author should be; and with
@@ -273,22 +281,19 @@ const Fixture FIXTURES[] = {
          "No man ever steps in the same river twice, for it is not the same river\n"
          "and he is not the same man.\nHeraclitus\n" +
          SLIP_ENTRIES[2] + SLIP_ENTRIES[3] + SLIP_ENTRIES[4] + SLIP_ENTRIES[5] + SLIP_ENTRIES[6],
-     "quotes.lst:5: error: this line reads as a saying where entry 2's author should be: from "
-     "here on each saying is shown as an author and each author as a saying. Just before it, a "
-     "quotation may be split over two lines (join them, with # where it should break), or an "
-     "author is missing (add it)\n"
-     "quotes.lst:16: warning: this saying has no author line after it, so qotd never reads it\n"
-     "quotes.lst: count 7, 7 entries: 1 error, 1 warning\n",
+     "quotes.lst:4: error: lines 4 and 5 read as one quotation split over two lines: qotd shows "
+     "the second half as entry 2's author, and from there on each saying as an author and each "
+     "author as a saying; join them, with # where the quotation should break\n"
+     "quotes.lst: count 7, 7 entries: 1 error, no warnings\n",
      1},
     {"a missing author",
      "6\n" + SLIP_ENTRIES[0] + "No man ever steps in the same river twice.\n" + SLIP_ENTRIES[2] +
          SLIP_ENTRIES[3] + SLIP_ENTRIES[4] + SLIP_ENTRIES[5] + SLIP_ENTRIES[6],
-     "quotes.lst:5: error: this line reads as a saying where entry 2's author should be: from "
-     "here on each saying is shown as an author and each author as a saying. Just before it, a "
-     "quotation may be split over two lines (join them, with # where it should break), or an "
-     "author is missing (add it)\n"
-     "quotes.lst:14: warning: this saying has no author line after it, so qotd never reads it\n"
-     "quotes.lst: count 6, 6 entries: 1 error, 1 warning\n",
+     "quotes.lst:5: error: this line reads as a saying where entry 2's author should be, and "
+     "from here on qotd shows each saying as an author and each author as a saying: entry 2's "
+     "author is missing before it (add it), or its saying goes on here over two lines (join "
+     "them, with # where it should break)\n"
+     "quotes.lst: count 6, 6 entries: 1 error, no warnings\n",
      1},
     {"more entries than a count can name", quoteFile(32767, 32769),
      "quotes.lst:1: error: the count is 32767 but the file holds 32769 entries: entries 32768 "
@@ -316,6 +321,22 @@ const Fixture FIXTURES[] = {
      1},
     {"the last line without its line feed", "1\nSaying\nQuotee",
      "quotes.lst: count 1, 1 entry: no errors, no warnings\n", 0},
+    {"mottos credited with descriptions",
+     "3\nPer ardua ad astra\nMotto of the Royal Air Force, adopted in 1912.\nSemper fidelis\n"
+     "Motto of the United States Marine Corps since 1883.\nFluctuat nec mergitur\n"
+     "Motto of the city of Paris, from the boatmen's guild.\n",
+     "quotes.lst: count 3, 3 entries: no errors, no warnings\n", 0},
+    {"two quote files joined", quoteFile(2, 2) + quoteFile(1, 1),
+     "quotes.lst:1: error: the count is 2 but the file holds 3 entries: entry 3 is never shown\n"
+     "quotes.lst:6: error: this line holds a number alone, as a quote file's first line does: two "
+     "quote files joined here (as cat a.lst b.lst joins them) keep the second one's count, which "
+     "moves every line after it one place on; remove the line, and make the first line count the "
+     "entries of both\n"
+     "quotes.lst: count 2, 3 entries: 2 errors, no warnings\n",
+     1},
+    {"a number alone as a saying, in a file whose lines pair",
+     "2\n42\nDouglas Adams\nThe answer is blowing in the wind.\nBob Dylan\n",
+     "quotes.lst: count 2, 2 entries: no errors, no warnings\n", 0},
 };
 
 class Findings : public testing::TestWithParam<Fixture> {};
@@ -528,6 +549,121 @@ TEST(QotdCheck, SaysWhatItCannotDo)
                    {folder.path().string(), {"PATH=/usr/bin:/bin"}});
     EXPECT_EQ(full.err, "qotd-check: cannot write standard output: No space left on device\n");
     EXPECT_EQ(full.exitCode, 2);
+}
+
+// Hand-written quote files, as people write them, in which every common slip is made at the
+// end, one entry before it and in the middle: qotd-check finds each as an error at the line
+// where it was made (or the line next to it, where the pairing shows it).
+TEST(QotdCheck, FindsEverySlipWhereItWasMade)
+{
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* name;
+        Entries entries;
+    } files[] = {
+        {"English",
+         {{"The only thing I know is that I know nothing.", "Socrates"},
+          {"No man ever steps in the same river twice.", "Heraclitus"},
+          {"Waste no more time arguing what a good man should be.", "Marcus Aurelius"},
+          {"It does not matter how slowly you go as long as you do not stop.", "Confucius"},
+          {"Well done is better than well said.", "Benjamin Franklin"},
+          {"Nature does nothing in vain, as the philosopher said.", "Aristotle"}}},
+        {"German sayings",
+         {{"Wer rastet, der rostet.", "Sprichwort"},
+          {"Morgenstund hat Gold im Mund.", "Sprichwort"},
+          {"Ohne Flei\xC3\x9F kein Preis.", "Volksmund"},
+          {"Was du heute kannst besorgen, das verschiebe nicht auf morgen.", "Sprichwort"},
+          {"\xC3\x9C"
+           "bung macht den Meister.",
+           "Sprichwort"},
+          {"Aller Anfang ist schwer.", "Sprichwort"}}},
+        {"Chinese idioms",
+         {{"\xE5\x8D\x83\xE9\x87\x8C\xE4\xB9\x8B\xE8\xA1\x8C\xEF\xBC\x8C\xE5\xA7\x8B\xE4\xBA"
+           "\x8E\xE8\xB6\xB3\xE4\xB8\x8B\xE3\x80\x82",
+           "\xE8\x80\x81\xE5\xAD\x90"}, // 千里之行，始于足下。 老子
+          {"\xE5\xB7\xB1\xE6\x89\x80\xE4\xB8\x8D\xE6\xAC\xB2\xEF\xBC\x8C\xE5\x8B\xBF\xE6\x96"
+           "\xBD\xE4\xBA\x8E\xE4\xBA\xBA\xE3\x80\x82",
+           "\xE5\xAD\x94\xE5\xAD\x90"}, // 己所不欲，勿施于人。 孔子
+          {"\xE4\xB8\x89\xE4\xBA\xBA\xE8\xA1\x8C\xEF\xBC\x8C\xE5\xBF\x85\xE6\x9C\x89\xE6\x88"
+           "\x91\xE5\xB8\x88\xE7\x84\x89\xE3\x80\x82",
+           "\xE5\xAD\x94\xE5\xAD\x90"}, // 三人行，必有我师焉。 孔子
+          {"\xE5\xA4\xA9\xE4\xB8\x8B\xE5\x85\xB4\xE4\xBA\xA1\xEF\xBC\x8C\xE5\x8C\xB9\xE5\xA4"
+           "\xAB\xE6\x9C\x89\xE8\xB4\xA3\xE3\x80\x82",
+           "\xE9\xA1\xBE\xE7\x82\x8E\xE6\xAD\xA6"}, // 天下兴亡，匹夫有责。 顾炎武
+          {"\xE6\xB8\xA9\xE6\x95\x85\xE8\x80\x8C\xE7\x9F\xA5\xE6\x96\xB0\xEF\xBC\x8C\xE5\x8F"
+           "\xAF\xE4\xBB\xA5\xE4\xB8\xBA\xE5\xB8\x88\xE7\x9F\xA3\xE3\x80\x82",
+           "\xE5\xAD\x94\xE5\xAD\x90"}}}, // 温故而知新，可以为师矣。 孔子
+        {"lyrics, without full stops",
+         {{"Imagine all the people, living life in peace", "John Lennon"},
+          {"All you need is love, love is all you need", "The Beatles"},
+          {"The answer, my friend, is blowin' in the wind", "Bob Dylan"},
+          {"Don't stop me now, I'm having such a good time", "Queen"},
+          {"Here comes the sun, and I say it's all right", "George Harrison"}}},
+    };
+    // A saying split where people break it: after its first comma, else amid its words.
+    const auto halves = [](const std::string& saying) {
+        for (const std::string comma : {"\xEF\xBC\x8C", ","}) {
+            const std::size_t at = saying.find(comma);
+            if (at != std::string::npos) {
+                const std::size_t rest = saying.find_first_not_of(' ', at + comma.size());
+                return std::pair{saying.substr(0, at + comma.size()), saying.substr(rest)};
+            }
+        }
+        std::size_t at = saying.find(' ', saying.size() / 2);
+        return std::pair{saying.substr(0, at), saying.substr(at + 1)};
+    };
+    enum Slip {
+        SPLIT,
+        SPLIT_COUNTED,
+        NO_AUTHOR,
+        NO_AUTHOR_COUNTED,
+        BLANK_LINE,
+        COUNT_UP,
+        COUNT_DOWN
+    };
+    const char* const slipNames[] = {
+        "a split",      "a split, counted", "a missing author", "a missing author, counted",
+        "a blank line", "a count too high", "a count too low"};
+    for (const auto& file : files) {
+        const int entries = static_cast<int>(file.entries.size());
+        for (const int at : {entries, entries - 1, entries / 2}) {
+            for (int slip = SPLIT; slip <= COUNT_DOWN; slip++) {
+                SCOPED_TRACE(std::string(file.name) + ", entry " + std::to_string(at) + ": " +
+                             slipNames[slip]);
+                int count = entries;
+                std::string lines;
+                for (int entry = 1; entry <= entries; entry++) {
+                    const auto& [saying, author] = file.entries[entry - 1];
+                    if (entry != at) {
+                        lines += saying + "\n" + author + "\n";
+                    } else if (slip == SPLIT || slip == SPLIT_COUNTED) {
+                        const auto [first, second] = halves(saying);
+                        lines += first + "\n" + second + "\n" + author + "\n";
+                        count += slip == SPLIT_COUNTED ? 1 : 0;
+                    } else if (slip == NO_AUTHOR || slip == NO_AUTHOR_COUNTED) {
+                        lines += saying + "\n";
+                        count -= slip == NO_AUTHOR_COUNTED ? 1 : 0;
+                    } else if (slip == BLANK_LINE) {
+                        lines += "\n" + saying + "\n" + author + "\n";
+                    } else {
+                        lines += saying + "\n" + author + "\n";
+                        count += slip == COUNT_UP ? 1 : -1;
+                    }
+                }
+                TempFolder folder;
+                folder.write("quotes.lst", std::to_string(count) + "\n" + lines);
+                const ProcessResult run = runCheck(folder);
+                EXPECT_EQ(run.exitCode, 1) << run.out;
+                // The entry's saying is on line 2 x at; a blank line before it, on that line.
+                const int line = slip == COUNT_UP || slip == COUNT_DOWN ? 1 : 2 * at;
+                const bool found =
+                    run.out.find(":" + std::to_string(line) + ": error: ") != std::string::npos ||
+                    (slip <= NO_AUTHOR_COUNTED && run.out.find(":" + std::to_string(line + 1) +
+                                                               ": error: ") != std::string::npos);
+                EXPECT_TRUE(found) << run.out;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -67,6 +67,14 @@ bool isCapital(char32_t c)
            (c >= 0x400 && c <= 0x42F);
 }
 
+// Whether `c` is a small letter of those alphabets.
+bool isSmall(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7) ||
+           (c >= 0x100 && c <= 0x17F && c % 2 == 1) || (c >= 0x3AC && c <= 0x3CE) ||
+           (c >= 0x430 && c <= 0x45F);
+}
+
 bool isBlank(char32_t c)
 {
     return c == ' ' || c == '\t';
@@ -210,6 +218,26 @@ bool looksLikeName(const std::string& text)
     const std::string core = withoutClosingMarks(text);
     return !core.empty() && !looksLikeSaying(core) && !endsASentence(core) &&
            wordsIn(core) <= NAME_MOST_WORDS && charactersIn(core) <= NAME_MOST_CHARACTERS;
+}
+
+bool continuesTheSentence(const std::string& first, const std::string& second)
+{
+    if (endsASentence(first)) {
+        return false;
+    }
+    char32_t letter = 0; // the first of `second`, after quotation marks and brackets
+    forEachCharacter(trimmed(second), [&](char32_t c) {
+        if (letter == 0 && isAlphanumeric(c)) {
+            letter = c;
+        }
+    });
+    return endsAClause(first) || isSmall(letter);
+}
+
+bool isANumberAlone(const std::string& text)
+{
+    const std::string number = trimmed(text);
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 double lettersIn(const std::string& text)

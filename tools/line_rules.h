@@ -52,6 +52,14 @@ bool looksLikeSaying(const std::string& text);
 /// "Aristotle of Stagira" and "Ἀριστοτέλης ὁ Σταγειρίτης" alike.
 bool looksLikeName(const std::string& text);
 
+/// Whether `second` reads as going on with the sentence that `first` leaves open: `first`
+/// ends without a sentence's end, and either ends a clause or `second` starts with a small
+/// letter ("Wer rastet," / "der rostet."). The halves of a quotation split over two lines.
+bool continuesTheSentence(const std::string& first, const std::string& second);
+
+/// Whether `text` holds a number alone, as a quote file's first line does.
+bool isANumberAlone(const std::string& text);
+
 // --- Drawings --------------------------------------------------------------------------------
 
 /// Text is mostly letters and digits: a line of which less than this share is (blanks aside)

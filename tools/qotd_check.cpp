@@ -21,7 +21,8 @@ const char USAGE[] = "Usage: qotd-check [--show N | --all] [FILE]\n";
 const char HELP[] =
     "Says what qotd makes of the quote file FILE (quotes.lst in the current folder when no\n"
     "FILE is given; - reads standard input), reading it exactly as qotd does. Each finding is\n"
-    "a line FILE:LINE: error: ... or FILE:LINE: warning: ..., then comes a summary.\n"
+    "a line FILE:LINE[:COLUMN]: error: ... or FILE:LINE[:COLUMN]: warning: ..., the column\n"
+    "counted in bytes; then comes a summary.\n"
     "\n"
     "  --show N       print the box that qotd shows when it picks entry N, as qotd prints\n"
     "                 it without a display, instead of the findings\n"

@@ -33,6 +33,10 @@ constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
 // How many more lines must fit the roles one place on than their own before the lines are
 // taken to pair the wrong way round.
 constexpr int MIN_PAIRING_EVIDENCE = 4;
+// Two lines whose second goes on with the sentence of the first ("Wer rastet," / "der
+// rostet.") weigh as this many lines that fit their roles, in telling where a line too many
+// is: a quotation split in two reads so, a quotation and the next one rarely do.
+constexpr int SPLIT_HALVES_WEIGHT = 1;
 
 // The most reads qotd can make of a file: the count line, and the two lines of each of the
 // most entries a count names. Nothing after them changes what it shows.
@@ -260,6 +264,13 @@ Reading readAsQotdDoes(std::unique_ptr<platform::ByteSource> source)
 }
 
 // Judges what qotd makes of a file from its reading.
+// A line of an entry and how it reads.
+struct LineRole {
+    int read;
+    int line; // of the file
+    Role role;
+};
+
 class Checker {
   public:
     explicit Checker(Reading reading) : reading_(std::move(reading)) {}
@@ -289,6 +300,7 @@ class Checker {
                 }
                 reportCount();
                 reportEntries();
+                reportOddLines();
                 reportPairing();
                 reportCtrlZ();
                 reportNoAuthors();
@@ -591,9 +603,151 @@ class Checker {
                     (held == count + 1 ? "entry " : "entries ") + span(count + 1, held) +
                     (held == count + 1 ? " is" : " are") + " never shown" + countAdvice());
         }
-        if (report_.sayingAfterEntries && count <= report_.entriesHeld) {
-            add(reading_.lastWithTextLine, 0, false,
-                "this saying has no author line after it, so qotd never reads it");
+    }
+
+    // How well a line's look fits the role its place gives it: 1 when it reads as that role, -1
+    // when it reads as the other, 0 when it could be either. In a file whose authors read as
+    // sayings and sayings as names (mottos credited with descriptions), the roles are its own.
+    int fitsItsPlace(const LineRole& line) const
+    {
+        if (line.role == Role::EITHER) {
+            return 0;
+        }
+        const bool sayingsPlace = (line.read % 2 == 1) != namesReadAsSayings_;
+        return (line.role == Role::SAYING) == sayingsPlace ? 1 : -1;
+    }
+
+    // Whether the file is written with its roles the other way round: at least
+    // MIN_PAIRING_EVIDENCE more of its lines, and three quarters of those that tell, fit the
+    // other role than their own. A slip moves only the lines after it.
+    bool readsTheOtherWayRound() const
+    {
+        int own = 0;
+        int other = 0;
+        for (const LineRole& line : lineRoles_) {
+            const int fit = fitsItsPlace(line);
+            own += fit > 0 ? 1 : 0;
+            other += fit < 0 ? 1 : 0;
+        }
+        return other - own >= MIN_PAIRING_EVIDENCE && 4 * other >= 3 * (own + other);
+    }
+
+    // An odd number of entry lines: a line too many or too few somewhere, which qotd reads as
+    // every line after it one place on. The error names the likeliest place even on thin
+    // evidence: a number alone (a second file's count), else the place from which on the
+    // lines fit their roles worst, where two halves that read as one sentence weigh as
+    // SPLIT_HALVES_WEIGHT lines; of places alike, the end (where entries are added), else one
+    // where an author should stand, else the last.
+    void reportOddLines()
+    {
+        if (!linesAreOdd() || blankSaying_ || anySplit_) {
+            return; // even, or a blank saying or a split line moved them, as reported
+        }
+        for (const LineRole& line : lineRoles_) {
+            if (isANumberAlone(textOf(line.read))) {
+                add(line.line, 0, true,
+                    "this line holds a number alone, as a quote file's first line does: two "
+                    "quote files joined here (as cat a.lst b.lst joins them) keep the second "
+                    "one's count, which moves every line after it one place on; remove the line, "
+                    "and make the first line count the entries of both");
+                return;
+            }
+        }
+        // Each place's score: the lines before it fitting their own roles, and those from it on
+        // the other's, as 2 x (fit before it) - (fit of all); the end of the file is the place
+        // where no line is out of place, and the last saying lacks its author.
+        // Read in the usual roles: a file whose roles are the other way round from its start
+        // looks, by its lines alone, like one with a line too many near its start.
+        namesReadAsSayings_ = false;
+        int all = 0;
+        for (const LineRole& line : lineRoles_) {
+            all += fitsItsPlace(line);
+        }
+        std::size_t best = lineRoles_.size();
+        int bestScore = 0;
+        int before = all;
+        for (std::size_t at = lineRoles_.size(); at-- > 0;) {
+            before -= fitsItsPlace(lineRoles_[at]);
+            const int score = 2 * before - all + (splitsAt(at) ? 2 * SPLIT_HALVES_WEIGHT : 0);
+            // Of places alike, one where an author should stand: a missing author and a split
+            // quotation are the slips people make most.
+            const bool better = score > bestScore ||
+                                (score == bestScore && isAuthorsPlace(at) && !isAuthorsPlace(best));
+            if (best == lineRoles_.size() || better) {
+                bestScore = score;
+                best = at;
+            }
+        }
+        if (best == lineRoles_.size() || bestScore <= all) {
+            best = lineRoles_.size(); // no place better than the end, where entries are added
+        }
+        reportOutOfPlace(best);
+    }
+
+    // Whether the entries' lines are odd in number: the last with text stands where a saying
+    // should, and no line follows it (a blank one would be its empty author).
+    bool linesAreOdd() const
+    {
+        return reading_.lastWithText % 2 == 1 && reading_.allReads - 1 == reading_.lastWithText;
+    }
+
+    // Whether the line at `at` of lineRoles_ stands where an author should.
+    bool isAuthorsPlace(std::size_t at) const
+    {
+        return at < lineRoles_.size() && lineRoles_[at].read % 2 == 0;
+    }
+
+    // The text of the `read`-th read, as a box gets it.
+    std::string textOf(int read) const
+    {
+        return shownPart(reading_.reads[static_cast<std::size_t>(read)]);
+    }
+
+    // Whether the line at `at` of lineRoles_ stands where an author should, and goes on with
+    // the sentence of the saying before it: the second half of a quotation split in two.
+    bool splitsAt(std::size_t at) const
+    {
+        const LineRole& line = lineRoles_[at];
+        return at > 0 && line.read % 2 == 0 && lineRoles_[at - 1].read == line.read - 1 &&
+               continuesTheSentence(textOf(line.read - 1), textOf(line.read));
+    }
+
+    // Says what is out of place from the line at `at` of lineRoles_ on, or at the end of the
+    // file when `at` is past them.
+    void reportOutOfPlace(std::size_t at)
+    {
+        const std::string moves = "each saying as an author and each author as a saying";
+        if (at == lineRoles_.size()) {
+            const int entry = (reading_.lastWithText + 1) / 2;
+            add(reading_.lastWithTextLine, 0, true,
+                "entry " + std::to_string(entry) +
+                    "'s author is missing: the file ends after its saying; add the author on "
+                    "the line after it");
+            return;
+        }
+        const LineRole& line = lineRoles_[at];
+        const std::string entry = std::to_string((line.read + 1) / 2);
+        if (splitsAt(at)) {
+            const int first = lineRoles_[at - 1].line;
+            add(first, 0, true,
+                "lines " + std::to_string(first) + " and " + std::to_string(line.line) +
+                    " read as one quotation split over two lines: qotd shows the second half as "
+                    "entry " +
+                    entry + "'s author, and from there on " + moves +
+                    "; join them, with # where the quotation should break");
+        } else if (isAuthorsPlace(at)) {
+            add(line.line, 0, true,
+                "this line reads as a saying where entry " + entry +
+                    "'s author should be, and from here on qotd shows " + moves + ": entry " +
+                    entry +
+                    "'s author is missing before it (add it), or its saying goes on here over "
+                    "two lines (join them, with # where it should break)");
+        } else {
+            add(line.line, 0, true,
+                "this line reads as an author where entry " + entry +
+                    "'s saying should be, and from here on qotd shows " + moves +
+                    ": a saying is missing before it (add it), or the author before it takes two "
+                    "lines (join them, with # where it should break)");
         }
     }
 
@@ -603,9 +757,12 @@ class Checker {
     // look like the other role far more often than their own; the error points at it.
     void reportPairing()
     {
-        if (blankSaying_ || anySplit_) {
-            return; // each of those is reported as the cause already
+        if (blankSaying_ || anySplit_ || linesAreOdd()) {
+            return; // each of those is reported as the cause already, odd lines by
+                    // reportOddLines
         }
+        namesReadAsSayings_ = false;
+        namesReadAsSayings_ = readsTheOtherWayRound();
         // How much better the lines from each one on fit the roles one place on, over all of
         // them and over those where sayings and where authors should stand: both must fit,
         // since in a file of anonymous proverbs every saying is short.
@@ -621,8 +778,7 @@ class Checker {
                 continue;
             }
             const int place = line.read % 2; // 1 where a saying should stand
-            const Role own = place == 1 ? Role::SAYING : Role::AUTHOR;
-            gains[place] += line.role == own ? -1 : 1;
+            gains[place] -= fitsItsPlace(line);
             classified++;
             if (gains[0] + gains[1] > best) {
                 best = gains[0] + gains[1];
@@ -689,14 +845,10 @@ class Checker {
     bool sayingReadLast_ = false;
     // What the lines that matter show, as checkLine finds it.
     std::vector<std::pair<int, int>> noAuthor_; // the lines and reads of empty author lines
-    struct LineRole {
-        int read;
-        int line; // of the file
-        Role role;
-    };
     std::vector<LineRole> lineRoles_; // of the entries' lines that are not blank, read whole
     bool blankSaying_ = false;
     bool anySplit_ = false;
+    bool namesReadAsSayings_ = false; // the file's roles are the other way round
 };
 
 } // namespace
