@@ -130,6 +130,19 @@ void displayText(const char* text, char* out, std::size_t room)
     out[written] = '\0';
 }
 
+std::string asUtf8(const std::string& text)
+{
+    std::string utf8;
+    for (std::size_t at = 0; at < text.size();) {
+        const ShownCharacter character = shownCharacter(text.c_str() + at);
+        char encoded[4];
+        const int size = character.utf8 ? character.length : encodeUtf8(character.read, encoded);
+        utf8.append(character.utf8 ? text.c_str() + at : encoded, static_cast<std::size_t>(size));
+        at += static_cast<std::size_t>(character.length);
+    }
+    return utf8;
+}
+
 std::string drawnText(const std::string& text)
 {
     // The final line feed ends the last line; it starts no empty one after it.

@@ -37,6 +37,11 @@ struct ShownCharacter {
 /// The character at the start of `text`, which is not at its terminating NUL.
 ShownCharacter shownCharacter(const char* text);
 
+/// `text` in UTF-8, read as a box reads it: well-formed UTF-8 as it is, every other byte as
+/// Windows-1252 (one that Windows-1252 leaves unassigned as the C1 control of its value).
+/// Nothing is replaced: control characters stay what they are.
+std::string asUtf8(const std::string& text);
+
 /// The text as a box that centres each line itself draws it: each line without the spaces
 /// that pad it at either end (the layout pads by bytes, which a proportional font or a
 /// terminal's wide characters do not follow), and without the final line feed.

@@ -19,7 +19,7 @@ const char FORTUNES_MIN[] = "/usr/share/games/fortunes";
 // What qotd-import says of how it is used, after a usage error and first in its help.
 const std::string IMPORT_USAGE =
     "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
-    "                   [-v] [FILE...]\n";
+    "                   [-r] [-v] [FILE...]\n";
 
 ProcessResult runImport(const TempFolder& folder, const std::vector<std::string>& args)
 {
@@ -105,7 +105,8 @@ TEST(QotdImport, TurnsEveryCaseIntoEntriesOrLeavesItOut)
                            "The last, without a % after it\n\n");
     EXPECT_EQ(run.err, "qotd-import: 12 entries kept, 5 left out: 1 longer than 253 bytes, 1 "
                        "holding \"#\", 1 holding a Ctrl-Z, 1 holding a CR, 1 holding characters "
-                       "that a box shows as \"\xEF\xBF\xBD\"\n");
+                       "that a box shows as \"\xEF\xBF\xBD\"; --keep-hash keeps the one holding "
+                       "\"#\"\n");
     EXPECT_EQ(run.exitCode, 0);
     expectShownByQotd(run.out);
 }
@@ -226,10 +227,10 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          "Maldol\xE6"
          "an.\n%\n",
          {},
-         "1\nMaldol\xE6"
-         "an.\n\n",
-         "1 entry kept, 0 left out; fortunes is not UTF-8 and was read as Windows-1252 (give its "
-         "encoding with --from-code=ENCODING if it is another)"},
+         "1\nMaldol\xC3\xA6"
+         "an.\n\n", // written in UTF-8, as the rest of a quote file
+         "1 entry kept, 0 left out; fortunes is not UTF-8 and was converted from Windows-1252 "
+         "(give its encoding with --from-code=ENCODING if it is another)"},
         {"hashes kept as the sharp sign",
          "Press # to go on.\n-- Phone #2\n%\nNo hash.\n%\n",
          {"--keep-hash"},
@@ -300,6 +301,52 @@ TEST(QotdImport, TurnsFortunesMinIntoAQuoteFile)
     const ProcessResult again = runImport(folder, {"back"});
     EXPECT_EQ(again.out, run.out);
     EXPECT_EQ(again.err, "qotd-import: " + std::to_string(kept) + " entries kept, 0 left out\n");
+}
+
+// A strfile index as fortune's strfile writes it: version 2, the count, the longest and the
+// shortest entry, the flags (0x4: stored in rot13), then "%" and three bytes of padding.
+std::string strfileIndex(bool rotated)
+{
+    return std::string("\0\0\0\2\0\0\0\1\0\0\0\x10\0\0\0\x10\0\0\0", 19) +
+           std::string(1, rotated ? '\x04' : '\0') + std::string("%\0\0\0", 4);
+}
+
+TEST(QotdImport, ReadsACollectionFolderAsItLies)
+{
+    // A folder as the fortune packages lay theirs out: each file beside its index, a .u8 link
+    // to it, a rotated collection in a folder of its own, and a file in Windows-1252.
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "fortunes" / "off");
+    folder.write("fortunes/plain", "Plain.\n%\n");
+    folder.write("fortunes/plain.dat", strfileIndex(false));
+    std::filesystem::create_symlink("plain", folder.path() / "fortunes" / "plain.u8");
+    folder.write("fortunes/off/rude", "Ehqr.\n%\n"); // "Rude."
+    folder.write("fortunes/off/rude.dat", strfileIndex(true));
+    folder.write("fortunes/latin", "Caf\xE9.\n%\n"); // no index: --rot13 would speak for it
+    const std::string summary = "qotd-import: 3 entries kept, 0 left out; fortunes/latin is not "
+                                "UTF-8 and was converted from Windows-1252 (give its encoding "
+                                "with --from-code=ENCODING if it is another)";
+    const std::string quotes = "3\nCaf\xC3\xA9.\n\nRude.\n\nPlain.\n\n";
+
+    const ProcessResult recursive = runImport(folder, {"-r", "fortunes"});
+    EXPECT_EQ(recursive.out, quotes);
+    EXPECT_EQ(recursive.err.substr(0, recursive.err.find('\n')),
+              summary + "; 2 strfile indexes (.dat) skipped; 1 file reached twice (by a link, or "
+                        "named again) read once");
+    EXPECT_EQ(recursive.exitCode, 0);
+
+    // Named one by one, as a shell's * names them: the folder is skipped, the file named twice
+    // read once.
+    const ProcessResult named =
+        runImport(folder, {"fortunes/latin", "fortunes/off", "fortunes/plain", "fortunes/plain.dat",
+                           "fortunes/plain.u8", "fortunes/off/rude", "fortunes/latin"});
+    EXPECT_EQ(named.out, "3\nCaf\xC3\xA9.\n\nPlain.\n\nRude.\n\n");
+    EXPECT_EQ(named.err.substr(0, named.err.find('\n')),
+              summary +
+                  "; the folder fortunes/off was skipped (-r reads its files); 1 strfile index "
+                  "(.dat) skipped; 2 files reached twice (by a link, or named again) read once");
+    EXPECT_EQ(named.exitCode, 0);
+    expectShownByQotd(named.out);
 }
 
 TEST(QotdImport, KeepsWhatACountCanName)
@@ -407,7 +454,7 @@ TEST(QotdImport, ListsEveryEntryLeftOutWhenAskedTo)
                        "one:6: left out: holding a CR\n"
                        "two:3: left out: longer than 253 bytes\n"
                        "qotd-import: 2 entries kept, 3 left out: 1 longer than 253 bytes, 1 "
-                       "holding \"#\", 1 holding a CR\n"
+                       "holding \"#\", 1 holding a CR; --keep-hash keeps the one holding \"#\"\n"
                        "qotd-import: one: 1 kept, 2 left out\n"
                        "qotd-import: two: 1 kept, 1 left out\n");
     EXPECT_EQ(run.exitCode, 0);
@@ -623,7 +670,9 @@ TEST(QotdImport, WritesTheOutputFileWholeOrNotAtAll)
          "1\nBrevity.\nSomeone\n", "qotd-import: 1 entry kept, 0 left out\n", 0},
         {"no entry kept", "A # that would break the line.\n%\n",
          "exec \"$QOTD_IMPORT\" fortunes -o quotes.lst", users,
-         "qotd-import: 0 entries kept, 1 left out: 1 holding \"#\"\n", 1},
+         "qotd-import: 0 entries kept, 1 left out: 1 holding \"#\"; --keep-hash keeps the one "
+         "holding \"#\"\n",
+         1},
         {"over the file-size limit", manyFortunes(),
          "ulimit -f 1; trap '' XFSZ; exec \"$QOTD_IMPORT\" fortunes --output quotes.lst", users,
          "qotd-import: cannot write quotes.lst: File too large\n", 2},
@@ -661,13 +710,14 @@ TEST(QotdImport, NamesAUtf16FileAndWritesNothing)
 TEST(QotdImport, ChecksTheSayingAndTheAuthorEachAsQotdShowsIt)
 {
     // Joined, the saying's last byte and the author's first two would read as one character
-    // (U+905B); qotd reads them as two lines, and shows the author's 0x81 as "\xEF\xBF\xBD".
+    // (U+905B); each line is read on its own, and the author's 0x81, which Windows-1252 leaves
+    // unassigned, is shown as "\xEF\xBF\xBD".
     TempFolder folder;
     folder.write("fortunes", "Caf\xE9\n-- \x81\x9BX\n%\n");
     const ProcessResult run = runImport(folder, {"fortunes"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "qotd-import: 0 entries kept, 1 left out: 1 holding characters that a box "
-                       "shows as \"\xEF\xBF\xBD\"; fortunes is not UTF-8 and was read as "
+                       "shows as \"\xEF\xBF\xBD\"; fortunes is not UTF-8 and was converted from "
                        "Windows-1252 (give its encoding with --from-code=ENCODING if it is "
                        "another)\n");
     EXPECT_EQ(run.exitCode, 1);

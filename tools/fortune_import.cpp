@@ -382,7 +382,10 @@ bool handLines(std::string block, char lineEnd, long long offset, const ReadOpti
         return false;
     }
     block = withoutEscapes(block, facts.escapes);
-    facts.notUtf8 = facts.notUtf8 || (options.encoding.empty() && !isUtf8(block));
+    if (options.encoding.empty() && !isUtf8(block)) {
+        facts.notUtf8 = true;
+        block = platform::asUtf8(block); // so that the quote file is UTF-8 throughout
+    }
     if (options.decodeRot13) {
         block = rot13(block);
     }

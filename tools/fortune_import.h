@@ -28,7 +28,7 @@ struct ReadOptions {
 struct FileFacts {
     bool utf16 = false;      ///< then it was not read
     bool crLineEnds = false; ///< its lines end in CR alone
-    bool notUtf8 = false;    ///< it was read as Windows-1252
+    bool notUtf8 = false;    ///< it was read as Windows-1252, and converted to UTF-8
     int escapes = 0;         ///< escape sequences removed
     int hashes = 0;          ///< "#" written as a look-alike
     std::string error;       ///< why it could not be read, after "cannot read FILE", or empty

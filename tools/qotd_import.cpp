@@ -1,6 +1,8 @@
 // qotd-import: turns fortune files (entries between lines holding "%") into a quote file on
 // standard output or a file, leaving out the entries that qotd could not show whole.
+#include "collection.h"
 #include "fortune_import.h"
+#include "quote_file_check.h"
 #include "tool_io.h"
 
 #include <algorithm>
@@ -22,26 +24,30 @@ using quotefile::REASONS;
 
 const char USAGE[] =
     "Usage: qotd-import [-o OUTPUT] [--from-code=ENCODING] [--rot13] [--keep-hash]\n"
-    "                   [-v] [FILE...]\n";
+    "                   [-r] [-v] [FILE...]\n";
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
     "is given, or for -) and writes a quote file for qotd to standard output or OUTPUT: the\n"
     "count, then each entry as a saying and an author. A last line that starts with -- or\n"
-    "\xE2\x80\x94, or with \xE2\x80\x93, - or ~ before a name, or a name set apart by its\n"
-    "indent, becomes the author. Prose filled to a column is joined into one line; verse,\n"
-    "dialogue, lists and drawings keep their line breaks, as #. Terminal escape sequences\n"
-    "(colours) and a byte-order mark are removed, and each line's indent. Entries that qotd\n"
-    "could not show whole are left out; once the quote file is written, a summary on standard\n"
-    "error says how many and why.\n"
+    "\xE2\x80\x94, or with \xE2\x80\x93, - or ~ before a name, or a name set apart by its indent,\n"
+    "becomes the author. Prose filled to a column is joined into one line; verse, dialogue,\n"
+    "lists and drawings keep their line breaks, as #. Terminal escape sequences (colours), a\n"
+    "byte-order mark and each line's indent are removed; the quote file is UTF-8 throughout.\n"
+    "Entries that qotd could not show whole are left out; once the quote file is written, a\n"
+    "summary on standard error says how many and why.\n"
     "\n"
     "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
     "                       one is written whole: a failure leaves it as it was\n"
     "  --from-code=ENCODING read the files as text in ENCODING (KOI8-R, ISO-8859-3, ...;\n"
     "                       on Windows a code page number), not as UTF-8 or Windows-1252\n"
-    "  --rot13              decode fortunes stored in rot13, as off-colour ones are\n"
+    "  --rot13              decode fortunes stored in rot13, as off-colour ones are, where\n"
+    "                       no strfile index (FILE.dat) says whether they are\n"
     "  --keep-hash          keep the entries that hold #, which qotd shows as a line\n"
     "                       break, writing each # as \xE2\x99\xAF (U+266F) instead\n"
+    "  -r, --recursive      read the files in the folders given, sorted by name (else a\n"
+    "                       folder is skipped); strfile's indexes are always skipped, and\n"
+    "                       a file reached twice is read once\n"
     "  -v, --verbose        list every entry left out, as FILE:LINE: left out: why\n"
     "  -h, --help           print this help\n"
     "  -V, --version        print the version\n"
@@ -54,6 +60,7 @@ const char HELP[] =
 struct Options {
     std::vector<std::string> files;
     std::string output; // the file to write, or empty for standard output
+    bool recursive = false;
     bool verbose = false;
     quotefile::ReadOptions reading;
 };
@@ -81,6 +88,8 @@ int readOptions(int argc, char** argv, Options& options)
             options.reading.decodeRot13 = true;
         } else if (arguments.is("--keep-hash")) {
             options.reading.keepHash = true;
+        } else if (arguments.is("--recursive", "-r")) {
+            options.recursive = true;
         } else if (arguments.is("--verbose", "-v")) {
             options.verbose = true;
         } else if (arguments.isOption()) {
@@ -127,6 +136,27 @@ void printSummary(const Options& options, const Fortunes& fortunes, const std::v
     }
 }
 
+// What the summary says of the names given that were not read.
+std::string skippedNotes(const quotefile::Skipped& skipped)
+{
+    std::string notes;
+    const std::size_t folders = skipped.folders.size();
+    if (folders == 1) {
+        notes += "; the folder " + skipped.folders[0] + " was skipped (-r reads its files)";
+    } else if (folders > 1) {
+        notes += "; " + std::to_string(folders) + " folders were skipped (-r reads their files)";
+    }
+    if (skipped.indexes > 0) {
+        notes += "; " + quotefile::plural(skipped.indexes, "strfile index", "strfile indexes") +
+                 " (.dat) skipped";
+    }
+    if (skipped.twice > 0) {
+        notes += "; " + quotefile::plural(skipped.twice, "file", "files") +
+                 " reached twice (by a link, or named again) read once";
+    }
+    return notes;
+}
+
 // Does what the command line asks; returns the exit status.
 int import(int argc, char** argv)
 {
@@ -134,6 +164,13 @@ int import(int argc, char** argv)
     const int status = readOptions(argc, argv, options);
     if (status >= 0) {
         return status;
+    }
+    quotefile::Skipped skipped;
+    const std::vector<quotefile::CollectionFile> inputs =
+        quotefile::collectionFiles(options.files, options.recursive, skipped);
+    options.files.clear();
+    for (const quotefile::CollectionFile& input : inputs) {
+        options.files.push_back(input.name);
     }
     Fortunes fortunes(options.files.size(), options.verbose);
     int escapes = 0;
@@ -147,7 +184,7 @@ int import(int argc, char** argv)
     const std::string problem = options.reading.encoding.empty()
                                     ? ""
                                     : quotefile::encodingProblem(options.reading.encoding);
-    if (!problem.empty()) {
+    if (!problem.empty() && !options.files.empty()) {
         std::fprintf(stderr, "qotd-import: cannot read %s as %s: %s\n", nameOf(0),
                      options.reading.encoding.c_str(), problem.c_str());
         return FAILED;
@@ -161,8 +198,11 @@ int import(int argc, char** argv)
                          quotefile::systemErrorText().c_str());
             return FAILED;
         }
-        const FileFacts facts =
-            quotefile::readFortuneFile(*source, file, options.reading, fortunes);
+        // A file's strfile index says whether it is stored in rot13; --rot13 speaks for those
+        // without one.
+        quotefile::ReadOptions reading = options.reading;
+        reading.decodeRot13 = inputs[file].rotated.value_or(options.reading.decodeRot13);
+        const FileFacts facts = quotefile::readFortuneFile(*source, file, reading, fortunes);
         if (!facts.error.empty()) {
             std::fprintf(stderr, "qotd-import: cannot read %s%s\n", name, facts.error.c_str());
             return FAILED;
@@ -182,12 +222,17 @@ int import(int argc, char** argv)
         }
         if (facts.notUtf8) {
             notUtf8 += "; " + std::string(name) +
-                       " is not UTF-8 and was read as Windows-1252 (give its encoding with "
-                       "--from-code=ENCODING if it is another)";
+                       " is not UTF-8 and was converted from Windows-1252 (give its encoding "
+                       "with --from-code=ENCODING if it is another)";
         }
     }
     const std::vector<Kept>& kept = fortunes.keep();
-    std::string notes = crLineEnds + notUtf8;
+    std::string notes = crLineEnds + notUtf8 + skippedNotes(skipped);
+    const int withHash = fortunes.leftOutFor(quotefile::HOLDS_HASH);
+    if (withHash > 0) {
+        notes += "; --keep-hash keeps the " +
+                 (withHash == 1 ? std::string("one") : std::to_string(withHash)) + " holding \"#\"";
+    }
     if (escapes > 0) {
         notes += "; " + std::to_string(escapes) +
                  (escapes == 1 ? " escape sequence removed" : " escape sequences removed");
