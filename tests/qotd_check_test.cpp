@@ -85,12 +85,12 @@ const Fixture FIXTURES[] = {
      "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error "
      "reading quote!\" for pick 45 instead of a quotation, "
      "on 1,455 of the 65,536 seconds the clock gives (2.2% of starts); make the first line "
-     "44\n"
+     "44 (qotd-check --fix does)\n"
      "quotes.lst: count 45, 44 entries: 1 error, no warnings\n",
      1},
     {"the sample counting 43", sampleWith("44", "43"),
      "quotes.lst:1: error: the count is 43 but the file holds 44 entries: entry 44 is never "
-     "shown; make the first line 44\n"
+     "shown; make the first line 44 (qotd-check --fix does)\n"
      "quotes.lst: count 43, 44 entries: 1 error, no warnings\n",
      1},
     {"the sample with its first saying and author on one line", sampleWith("living.\n", "living. "),
@@ -110,7 +110,7 @@ const Fixture FIXTURES[] = {
      "quotes.lst:1: error: the count is 44 but the file holds 1 entry: qotd shows \"IO Error "
      "reading quote!\" for picks 2 to 44 instead of a quotation, "
      "on 64,027 of the 65,536 seconds the clock gives (97.7% of starts); make the first line "
-     "1\n"
+     "1 (qotd-check --fix does)\n"
      "quotes.lst:3:9: error: a Ctrl-Z ends the file here: qotd never reads the " +
          std::to_string(SAMPLE.size() - SAMPLE.find("Socrates") - 9) +
          " bytes after it\n"
@@ -171,22 +171,22 @@ const Fixture FIXTURES[] = {
      "quotes.lst: count 2, 2 entries: no errors, no warnings\n", 0},
     {"no number on the first line", "three\n" + quoteFile(3, 3).substr(2),
      "quotes.lst:1:1: error: the first line does not start with a number, so the count reads as "
-     "0: qotd shows \"Invalid number of quotes!\"; make the first line 3\n"
+     "0: qotd shows \"Invalid number of quotes!\"; make the first line 3 (qotd-check --fix does)\n"
      "quotes.lst: no valid count, 3 entries: 1 error, no warnings\n",
      1},
     {"a count of 0", quoteFile(0, 1),
      "quotes.lst:1:1: error: the count is 0, outside 1 to 32767: qotd shows \"Invalid number of "
-     "quotes!\"; make the first line 1\n"
+     "quotes!\"; make the first line 1 (qotd-check --fix does)\n"
      "quotes.lst: no valid count, 1 entry: 1 error, no warnings\n",
      1},
     {"a negative count", " -2\n" + quoteFile(2, 2).substr(2),
      "quotes.lst:1:2: error: the count is -2, outside 1 to 32767: qotd shows \"Invalid number of "
-     "quotes!\"; make the first line 2\n"
+     "quotes!\"; make the first line 2 (qotd-check --fix does)\n"
      "quotes.lst: no valid count, 2 entries: 1 error, no warnings\n",
      1},
     {"a count beyond 32767", "99999999999\n" + quoteFile(2, 2).substr(2),
      "quotes.lst:1:1: error: the count is 99999999999, outside 1 to 32767: qotd shows \"Invalid "
-     "number of quotes!\"; make the first line 2\n"
+     "number of quotes!\"; make the first line 2 (qotd-check --fix does)\n"
      "quotes.lst: no valid count, 2 entries: 1 error, no warnings\n",
      1},
     {"the count line alone", "1\n",
@@ -508,6 +508,7 @@ TEST(QotdCheck, SaysWhatItCannotDo)
     TempFolder folder;
     folder.write("quotes.lst", quoteFile(3, 3));
     std::filesystem::create_directory(folder / "folder");
+    const std::string usage = "Usage: qotd-check [--show N | --all | --fix] [FILE]\n";
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -515,19 +516,13 @@ TEST(QotdCheck, SaysWhatItCannotDo)
         {{"missing.lst"}, "qotd-check: cannot read missing.lst: No such file or directory\n"},
         {{"folder"}, "qotd-check: cannot read folder: Is a directory\n"},
         {{"--show", "4"}, "qotd-check: qotd picks entries 1 to 3 of quotes.lst, not 4\n"},
-        {{"--show", "0"},
-         "qotd-check: --show needs the number of an entry, not \"0\"\n"
-         "Usage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"--show"},
-         "qotd-check: --show needs the number of an entry\n"
-         "Usage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"--fix"},
-         "qotd-check: unknown option --fix\nUsage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"a.lst", "b.lst"},
-         "qotd-check: one FILE at most\nUsage: qotd-check [--show N | --all] [FILE]\n"},
-        {{"--all", "--show=1"},
-         "qotd-check: --show and --all do not go together\n"
-         "Usage: qotd-check [--show N | --all] [FILE]\n"},
+        {{"--show", "0"}, "qotd-check: --show needs the number of an entry, not \"0\"\n" + usage},
+        {{"--show"}, "qotd-check: --show needs the number of an entry\n" + usage},
+        {{"--fox"}, "qotd-check: unknown option --fox\n" + usage},
+        {{"a.lst", "b.lst"}, "qotd-check: one FILE at most\n" + usage},
+        {{"--all", "--show=1"}, "qotd-check: --show, --all and --fix do not go together\n" + usage},
+        {{"--fix", "--all"}, "qotd-check: --show, --all and --fix do not go together\n" + usage},
+        {{"--fix", "-"}, "qotd-check: --fix mends a file, not standard input\n" + usage},
     };
     for (const auto& c : cases) {
         const ProcessResult run = runCheck(folder, c.args);
@@ -540,7 +535,7 @@ TEST(QotdCheck, SaysWhatItCannotDo)
     }
     for (const char* help : {"--help", "-h"}) {
         const ProcessResult run = runCheck(folder, {help});
-        EXPECT_EQ(run.out.rfind("Usage: qotd-check [--show N | --all] [FILE]\n", 0), 0u);
+        EXPECT_EQ(run.out.rfind(usage, 0), 0u);
         EXPECT_EQ(run.exitCode, 0);
     }
     // Output that cannot be written is a failure, and says why.
@@ -549,6 +544,74 @@ TEST(QotdCheck, SaysWhatItCannotDo)
                    {folder.path().string(), {"PATH=/usr/bin:/bin"}});
     EXPECT_EQ(full.err, "qotd-check: cannot write standard output: No space left on device\n");
     EXPECT_EQ(full.exitCode, 2);
+}
+
+TEST(QotdCheck, FixesAWrongCountAndNothingElse)
+{
+    // Each case: the file, what it is after --fix, what --fix says and its exit status.
+    const std::string sample45 = sampleWith("44", "45");
+    const std::string split = "2\n" + SLIP_ENTRIES[0] +
+                              "No man ever steps in the same river twice,\nfor it is not the "
+                              "same river.\nHeraclitus\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string fixed;
+        std::string out;
+        std::string err;
+        int exitCode;
+    } cases[] = {
+        {"a count too high", sample45, SAMPLE,
+         "quotes.lst:1: the count is now 44, the entries the file holds\n", "", 0},
+        {"a count too low", sampleWith("44", "40"), SAMPLE,
+         "quotes.lst:1: the count is now 44, the entries the file holds\n", "", 0},
+        {"text after the count, CR LF line ends and a byte-order mark",
+         "\xEF\xBB\xBF  7 quotes\r\nSaying\r\nQuotee\r\n",
+         "\xEF\xBB\xBF  1 quotes\r\nSaying\r\nQuotee\r\n",
+         "quotes.lst:1: the count is now 1, the entries the file holds\n", "", 0},
+        {"no number on the first line", "three\r\n" + quoteFile(2, 2).substr(2),
+         "2\r\n" + quoteFile(2, 2).substr(2),
+         "quotes.lst:1: the count is now 2, the entries the file holds\n", "", 0},
+        {"a count of 0", quoteFile(0, 1), quoteFile(1, 1),
+         "quotes.lst:1: the count is now 1, the entries the file holds\n", "", 0},
+        {"no error", SAMPLE, SAMPLE, "quotes.lst: nothing to fix: no errors\n", "", 0},
+        {"another error besides the count", "3" + split.substr(1), "3" + split.substr(1),
+         "quotes.lst:1: error: the count is 3 but the file holds 2 entries and a saying without "
+         "its author line: qotd shows \"IO Error reading quotee!\" for pick 3 instead of a "
+         "quotation, on 21,856 of the 65,536 seconds the clock gives (33.3% of starts)\n"
+         "quotes.lst:4: error: lines 4 and 5 read as one quotation split over two lines: qotd "
+         "shows the second half as entry 2's author, and from there on each saying as an author "
+         "and each author as a saying; join them, with # where the quotation should break\n"
+         "quotes.lst: count 3, 2 entries: 2 errors, no warnings\n",
+         "qotd-check: quotes.lst not changed: how many entries it holds cannot be told until the "
+         "errors are mended\n",
+         1},
+        {"the count and a character shown as \"\xEF\xBF\xBD\"", "1\nA\x07 bell.\nSomeone\nB\nC\n",
+         "1\nA\x07 bell.\nSomeone\nB\nC\n",
+         "quotes.lst:1: error: the count is 1 but the file holds 2 entries: entry 2 is never "
+         "shown; "
+         "make the first line 2 (qotd-check --fix does)\n"
+         "quotes.lst:2:2: error: the control character U+0007 " +
+             std::string(SHOWN) + "\nquotes.lst: count 1, 2 entries: 2 errors, no warnings\n",
+         "qotd-check: quotes.lst not changed: --fix mends the count when it is the only error; "
+         "mend the others first\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", c.bytes);
+        const ProcessResult run = runCheck(folder, {"--fix"});
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const auto files = folder.snapshot();
+        EXPECT_EQ(files.at("quotes.lst").first, c.fixed);
+        EXPECT_EQ(files.size(), 1U) << "a file was left behind";
+        if (c.exitCode == 0) {
+            EXPECT_EQ(runCheck(folder).exitCode, 0); // mended
+        }
+    }
 }
 
 // Hand-written quote files, as people write them, in which every common slip is made at the

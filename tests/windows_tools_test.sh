@@ -36,7 +36,7 @@ starts=$(awk 'BEGIN { for (s = 0; s < 65536; s++) {
 percent=$(awk -v n="${starts/,/}" 'BEGIN { printf "%.1f%%", 100 * n / 65536 }')
 sed '1s/44/45/' "$unpacked/quotes.lst" >"$folder/quotes.lst"
 same "a count beyond the entries is an error, with the share of starts that fail" \
-  "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error reading quote!\" for pick 45 instead of a quotation, on $starts of the 65,536 seconds the clock gives ($percent of starts); make the first line 44
+  "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error reading quote!\" for pick 45 instead of a quotation, on $starts of the 65,536 seconds the clock gives ($percent of starts); make the first line 44 (qotd-check --fix does)
 quotes.lst: count 45, 44 entries: 1 error, no warnings" "$(run qotd-check)"
 same "and exits with 1" 1 "$(status)"
 

@@ -5,8 +5,12 @@
 
 #include "message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +18,10 @@
 
 namespace {
 
+using platform::LARGEST_COUNT;
 using quotefile::FAILED;
 
-const char USAGE[] = "Usage: qotd-check [--show N | --all] [FILE]\n";
+const char USAGE[] = "Usage: qotd-check [--show N | --all | --fix] [FILE]\n";
 
 const char HELP[] =
     "Says what qotd makes of the quote file FILE (quotes.lst in the current folder when no\n"
@@ -27,17 +32,20 @@ const char HELP[] =
     "  --show N       print the box that qotd shows when it picks entry N, as qotd prints\n"
     "                 it without a display, instead of the findings\n"
     "  --all          print the box of every entry in turn, instead of the findings\n"
+    "  --fix          when a wrong count is the only error, make the first line count the\n"
+    "                 entries that FILE holds, replacing FILE only once it is written whole\n"
     "  -h, --help     print this help\n"
     "  -V, --version  print the version\n"
     "\n"
-    "Exit status: 0 when every entry shows as written (warnings alone leave it 0), 1 when\n"
-    "something changes what qotd shows, 2 when the file cannot be read, the output cannot be\n"
-    "written or the command line cannot be followed.\n";
+    "Exit status: 0 when every entry shows as written (warnings alone leave it 0), or when\n"
+    "--fix made it so; 1 when something changes what qotd shows; 2 when the file cannot be\n"
+    "read or written, the output cannot be written or the command line cannot be followed.\n";
 
 struct Options {
     std::string file = "quotes.lst";
     int show = 0; // the pick to show, or 0
     bool all = false;
+    bool fix = false;
 };
 
 // A pick as given on the command line: a whole number from 1 on, or 0 when it is not one.
@@ -62,6 +70,8 @@ int readOptions(int argc, char** argv, Options& options)
         }
         if (arguments.is("--all")) {
             options.all = true;
+        } else if (arguments.is("--fix")) {
+            options.fix = true;
         } else if (arguments.takes("--show", number)) {
             if (!number) {
                 return arguments.usageError("--show needs the number of an entry");
@@ -80,8 +90,11 @@ int readOptions(int argc, char** argv, Options& options)
             fileGiven = true;
         }
     }
-    if (options.all && options.show != 0) {
-        return arguments.usageError("--show and --all do not go together");
+    if ((options.all ? 1 : 0) + (options.show != 0 ? 1 : 0) + (options.fix ? 1 : 0) > 1) {
+        return arguments.usageError("--show, --all and --fix do not go together");
+    }
+    if (options.fix && options.file == "-") {
+        return arguments.usageError("--fix mends a file, not standard input");
     }
     return -1;
 }
@@ -119,6 +132,64 @@ void printAll(const std::string& name, const quotefile::Report& report)
     }
 }
 
+// `bytes`, the file that `report` describes, with its first line counting the entries held:
+// the count's number replaced, or the first line's text when it holds none.
+std::string withCountFixed(std::string bytes, const quotefile::Report& report)
+{
+    const std::string count = std::to_string(report.countThatFits);
+    const std::size_t start =
+        bytes.rfind(platform::BYTE_ORDER_MARK, 0) == 0 ? platform::BYTE_ORDER_MARK.size() : 0;
+    if (!report.countNumber.empty()) {
+        return bytes.replace(start + static_cast<std::size_t>(report.countColumn) - 1,
+                             report.countNumber.size(), count);
+    }
+    std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    end -= end > start && bytes[end - 1] == '\r' ? 1 : 0;
+    return bytes.replace(start, end - start, count);
+}
+
+// Mends the count of the file `path`, named `name`, when it is the only error: returns the
+// exit status, having said what was done or why nothing was.
+int fixCount(const std::string& path, const std::string& name, const quotefile::Report& report)
+{
+    if (report.errors() == 0) {
+        std::printf("%s: nothing to fix: no errors\n", name.c_str());
+        return quotefile::finishOutput("qotd-check", 0);
+    }
+    if (!report.onlyTheCountIsWrong()) {
+        printReport(name, report);
+        const bool counted = report.countThatFits >= 1 && report.countThatFits <= LARGEST_COUNT;
+        std::fprintf(stderr, "qotd-check: %s not changed: %s\n", name.c_str(),
+                     counted ? "--fix mends the count when it is the only error; mend the others "
+                               "first"
+                     : report.countThatFits > LARGEST_COUNT
+                         ? "it holds more entries than a count can name"
+                         : "how many entries it holds cannot be told until the errors are mended");
+        return quotefile::finishOutput("qotd-check", 1);
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        std::fprintf(stderr, "qotd-check: %s not changed: it is not a regular file\n",
+                     name.c_str());
+        return FAILED;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!in.eof() && in.fail()) {
+        std::fprintf(stderr, "qotd-check: cannot read %s: %s\n", name.c_str(),
+                     quotefile::systemErrorText().c_str());
+        return FAILED;
+    }
+    if (!quotefile::replaceFile(path, withCountFixed(bytes, report))) {
+        std::fprintf(stderr, "qotd-check: cannot write %s: %s\n", name.c_str(),
+                     quotefile::systemErrorText().c_str());
+        return FAILED;
+    }
+    std::printf("%s:1: the count is now %d, the entries the file holds\n", name.c_str(),
+                report.countThatFits);
+    return quotefile::finishOutput("qotd-check", 0);
+}
+
 // Does what the command line asks; returns the exit status.
 int check(int argc, char** argv)
 {
@@ -145,6 +216,9 @@ int check(int argc, char** argv)
     platform::setMessageBoxBackend([](const char* text, const char* caption, unsigned style) {
         platform::showDecoded(text, caption, style, platform::showTerminalBox);
     });
+    if (options.fix) {
+        return fixCount(options.file, name, report);
+    }
     if (options.show != 0) {
         if (report.countValid && options.show > report.count) {
             std::fprintf(stderr, "qotd-check: qotd picks entries 1 to %d of %s, not %d\n",

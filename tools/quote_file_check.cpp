@@ -310,6 +310,9 @@ class Checker {
                          [](const Diagnostic& a, const Diagnostic& b) {
                              return a.line != b.line ? a.line < b.line : a.column < b.column;
                          });
+        report_.countThatFits = countThatFits();
+        report_.countNumber = countLine_.number;
+        report_.countColumn = countLine_.column;
         report_.sayingLines = std::move(reading_.sayingLines);
         report_.reads = std::move(reading_.reads);
         return std::move(report_);
@@ -319,6 +322,12 @@ class Checker {
     void add(int line, int column, bool error, std::string message)
     {
         report_.diagnostics.push_back({line, column, error, std::move(message)});
+    }
+
+    // An error about the count alone, which a count of the entries held mends.
+    void addCountError(int column, std::string message)
+    {
+        report_.diagnostics.push_back({1, column, true, std::move(message), true});
     }
 
     void readCount()
@@ -533,11 +542,19 @@ class Checker {
     }
 
     // A count that the file's entries would make, if that can be told.
+    // The count that the file's entries make, when it can be told: a split line, a blank
+    // line where a saying should be, or a saying left without its author needs mending first.
+    int countThatFits() const
+    {
+        const int held = report_.entriesHeld;
+        const bool told = held >= 1 && !anySplit_ && !blankSaying_ && !report_.sayingAfterEntries;
+        return told ? held : 0;
+    }
+
     std::string countAdvice() const
     {
-        // A split line or a saying left without its author needs mending first.
-        const int held = report_.entriesHeld;
-        if (held < 1 || anySplit_ || report_.sayingAfterEntries) {
+        const int held = countThatFits();
+        if (held == 0) {
             return "";
         }
         if (held > LARGEST_COUNT) {
@@ -549,20 +566,20 @@ class Checker {
                         : "the " + grouped(held - LARGEST_COUNT) + " entries") +
                    " after entry " + std::to_string(LARGEST_COUNT) + " to a file of their own";
         }
-        return "; make the first line " + std::to_string(held);
+        return "; make the first line " + std::to_string(held) + " (qotd-check --fix does)";
     }
 
     void reportCount()
     {
         const std::string shows = ": qotd shows \"Invalid number of quotes!\"";
         if (countLine_.column == 0) {
-            add(1, 1, true,
+            addCountError(1,
                 "the first line does not start with a number, so the count reads as 0" + shows +
                     countAdvice());
             return;
         }
         if (!report_.countValid) {
-            add(1, countLine_.column, true,
+            addCountError(countLine_.column,
                 "the count is " + countLine_.number + ", outside 1 to " +
                     std::to_string(LARGEST_COUNT) + shows + countAdvice());
             return;
@@ -588,7 +605,7 @@ class Checker {
                 std::string(sayingReadLast_ ? READING_QUOTEE : READING_QUOTE) +
                 (count == read + 1 ? " for pick " : " for picks ") + span(read + 1, count);
             const int failing = failingStarts();
-            add(1, 0, true,
+            addCountError(0,
                 "the count is " + std::to_string(count) + " but the file holds " +
                     plural(read, "entry", "entries") +
                     (sayingReadLast_ ? " and a saying without its author line" : "") +
@@ -597,7 +614,7 @@ class Checker {
                     " of starts)" + countAdvice());
         } else if (report_.entriesHeld > count) {
             const int held = report_.entriesHeld;
-            add(1, 0, true,
+            addCountError(0,
                 "the count is " + std::to_string(count) + " but the file holds " +
                     plural(held, "entry", "entries") + ": " +
                     (held == count + 1 ? "entry " : "entries ") + span(count + 1, held) +
@@ -872,6 +889,13 @@ int Report::errors() const
 {
     return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
                                           [](const Diagnostic& d) { return d.error; }));
+}
+
+bool Report::onlyTheCountIsWrong() const
+{
+    return countThatFits >= 1 && countThatFits <= LARGEST_COUNT && errors() > 0 &&
+           std::all_of(diagnostics.begin(), diagnostics.end(),
+                       [](const Diagnostic& d) { return !d.error || d.aboutTheCount; });
 }
 
 int Report::warnings() const

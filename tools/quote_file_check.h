@@ -18,6 +18,7 @@ struct Diagnostic {
     int column; ///< in bytes, counted from 1; 0 when it is about the whole line
     bool error; ///< an error changes what qotd shows; a warning points at a likely slip
     std::string message;
+    bool aboutTheCount = false; ///< an error that a count of `Report::countThatFits` mends
 };
 
 /// What qotd makes of a file.
@@ -33,8 +34,13 @@ struct Report {
                                          ///< the entries' lines, 65,535 at most
     std::vector<Diagnostic> diagnostics; ///< by line and column
     std::string readError;               ///< why the file could not be read to its end, or empty
+    int countThatFits = 0; ///< the count of the entries held, when that can be told; else 0
+    std::string countNumber; ///< the count line's number as written, or empty when it has none
+    int countColumn = 0;     ///< where it starts, from 1 after a byte-order mark; else 0
 
     int errors() const;
+    /// Whether every error is about the count, which a count of countThatFits mends.
+    bool onlyTheCountIsWrong() const;
     int warnings() const;
 };
 
