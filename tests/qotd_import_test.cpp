@@ -349,6 +349,30 @@ TEST(QotdImport, ReadsACollectionFolderAsItLies)
     expectShownByQotd(named.out);
 }
 
+TEST(QotdImport, MergesQuoteFilesAndFortunesKeepingEachEntryOnce)
+{
+    // Quote files are read as qotd reads them: up to the entries their count names, each "#"
+    // a line break, an empty author kept. An entry with the saying and the author of one
+    // before is left out, from whatever file it comes.
+    TempFolder folder;
+    folder.write("a.lst", "3\r\nWe are what we repeatedly do.#Excellence is a habit.\r\nafter "
+                          "Aristotle\r\nKnow thyself.\r\n\r\n   \r\nNobody\r\nnever read\r\n");
+    folder.write("b.lst", "\xEF\xBB\xBF"
+                          "2\nKnow thyself.\n\nBrevity is the soul of wit.\nShakespeare\n");
+    folder.write("fortunes", "1984\n%\nBrevity is the soul of wit.\n\t\t-- Shakespeare\n%\n");
+    const ProcessResult run = runImport(folder, {"a.lst", "b.lst", "fortunes"});
+    EXPECT_EQ(run.out, "4\nWe are what we repeatedly do.#Excellence is a habit.\nafter Aristotle\n"
+                       "Know thyself.\n\nBrevity is the soul of wit.\nShakespeare\n1984\n\n");
+    EXPECT_EQ(run.err,
+              "qotd-import: 4 entries kept, 2 left out: 2 the same saying and author as "
+              "one before; a.lst was read as a quote file; b.lst was read as a quote file\n"
+              "qotd-import: a.lst: 2 kept, 0 left out\n"
+              "qotd-import: b.lst: 1 kept, 1 left out\n"
+              "qotd-import: fortunes: 1 kept, 1 left out\n");
+    EXPECT_EQ(run.exitCode, 0);
+    expectShownByQotd(run.out);
+}
+
 TEST(QotdImport, KeepsWhatACountCanName)
 {
     TempFolder folder;

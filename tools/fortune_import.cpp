@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@ const char* const REASON_TEXTS[REASONS] = {
     "holding a Ctrl-Z",
     "holding a CR",
     "holding characters that a box shows as \"\xEF\xBF\xBD\"",
+    "the same saying and author as one before",
     "beyond the 32767 that a count can name, left out evenly across the input",
 };
 
@@ -312,6 +315,20 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
     return true;
 }
 
+// A line of a quote file as the lines it shows: each "#" breaks it.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('#', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            return lines;
+        }
+        start = end + 1;
+    }
+}
+
 // Whether a box shows every character of `text` as it is written.
 bool showsAsWritten(const std::string& text)
 {
@@ -388,10 +405,6 @@ bool handLines(std::string block, char lineEnd, long long offset, const ReadOpti
     }
     if (options.decodeRot13) {
         block = rot13(block);
-    }
-    for (std::size_t at = 0; options.keepHash && (at = block.find('#', at)) != std::string::npos;
-         facts.hashes++) {
-        block.replace(at, 1, HASH_LOOK_ALIKE);
     }
     for (std::size_t start = 0; start < block.size();) {
         std::size_t end = std::min(block.find(lineEnd, start), block.size());
@@ -477,6 +490,11 @@ FileFacts readLines(platform::ByteSource& source, const ReadOptions& options, Ta
 
 } // namespace
 
+// How many entries are remembered to tell a later one with the same saying and author: more
+// than all of Debian's fortune collections hold together (115,000), in about 5 MB; past them,
+// memory stays bounded and repeats are no longer found.
+constexpr std::size_t MOST_TOLD_APART = 1 << 17;
+
 Fortunes::Fortunes(std::size_t files, bool listLeftOut) : read_(files), listLeftOut_(listLeftOut) {}
 
 void Fortunes::add(const Entry* entry, std::size_t file, int line)
@@ -487,11 +505,21 @@ void Fortunes::add(const Entry* entry, std::size_t file, int line)
         leaveOut({file, line, reason});
         return;
     }
+    std::string saying = joined(entry->saying);
+    std::string author = joined(entry->author);
+    const std::size_t hash = std::hash<std::string>()(saying + '\n' + author);
+    if (seen_.count(hash) > 0) {
+        leaveOut({file, line, DUPLICATE});
+        return;
+    }
+    if (seen_.size() < MOST_TOLD_APART) {
+        seen_.insert(hash);
+    }
     if (listLeftOut_) {
         showable_.push_back({file, line, TOO_MANY});
     }
     if (showableCount_++ % stride_ == 0) {
-        sample_.push_back({joined(entry->saying), joined(entry->author), file, line});
+        sample_.push_back({std::move(saying), std::move(author), file, line});
     }
     if (sample_.size() == 2 * LARGEST_COUNT) {
         for (std::size_t k = 1; 2 * k < sample_.size(); k++) {
@@ -543,11 +571,11 @@ void Fortunes::leaveOut(const LeftOut& place)
 FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
                           const ReadOptions& options, Fortunes& fortunes)
 {
-    std::vector<std::string> text; // the fortune's lines, while it can be kept
+    // A fortune file's fortune, while it is read.
+    std::vector<std::string> text; // its lines, while it can be kept
     std::size_t size = 0;          // of its lines, with their line ends
     bool tooLong = false;
-    int start = 0; // the line of the fortune's first line with text
-    int line = 0;
+    int start = 0; // the line of its first line with text
     const auto endFortune = [&] {
         Entry entry;
         if (tooLong && start != 0) {
@@ -560,14 +588,18 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         tooLong = false;
         start = 0;
     };
-    const FileFacts facts = readLines(source, options, [&](std::string lineText, bool cut) {
-        line++;
+    int hashes = 0;
+    const auto takeFortuneLine = [&](std::string lineText, bool cut, int number) {
         if (!cut && withoutTrailingBlanks(lineText) == "%") {
             endFortune();
             return;
         }
         if (start == 0 && (cut || !withoutLeadingBlanks(lineText).empty())) {
-            start = line;
+            start = number;
+        }
+        for (std::size_t at = 0;
+             options.keepHash && (at = lineText.find('#', at)) != std::string::npos; hashes++) {
+            lineText.replace(at, 1, HASH_LOOK_ALIKE);
         }
         size += lineText.size() + 1;
         tooLong = tooLong || cut || size > MOST_KEPT;
@@ -576,8 +608,66 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         } else {
             text.push_back(std::move(lineText));
         }
+    };
+    // A quote file's entry, while it is read: its lines pair as qotd reads them, each "#" a
+    // line break, up to the entries its count names.
+    int count = 0;
+    int entries = 0;
+    int sayingLine = 0; // of the saying read, or 0
+    std::string saying;
+    bool sayingCut = false;
+    const auto takeQuoteLine = [&](std::string lineText, bool cut, int number) {
+        if (entries == count) {
+            return; // qotd never reads it
+        }
+        if (sayingLine == 0) {
+            sayingLine = number;
+            saying = std::move(lineText);
+            sayingCut = cut;
+            return;
+        }
+        const Entry entry = {linesOf(saying), linesOf(lineText)};
+        if (sayingCut || cut || !withoutLeadingBlanks(saying).empty()) {
+            fortunes.add(sayingCut || cut ? nullptr : &entry, file, sayingLine);
+        } // an entry with no saying shows nothing to keep
+        sayingLine = 0;
+        entries++;
+    };
+    // A quote file starts with a count alone, and a fortune file whose first fortune is a
+    // number has "%" after it.
+    enum class Kind { UNDECIDED, FORTUNES, QUOTES } kind = Kind::UNDECIDED;
+    std::string countLine;
+    int line = 0;
+    FileFacts facts = readLines(source, options, [&](std::string lineText, bool cut) {
+        line++;
+        if (kind == Kind::UNDECIDED && line == 1 && !cut && isANumberAlone(lineText)) {
+            count = std::atoi(lineText.c_str());
+            if (count >= 1 && count <= platform::LARGEST_COUNT) {
+                countLine = std::move(lineText);
+                return;
+            }
+        }
+        if (kind == Kind::UNDECIDED) {
+            const bool quotes = !countLine.empty() && withoutTrailingBlanks(lineText) != "%";
+            kind = quotes ? Kind::QUOTES : Kind::FORTUNES;
+            if (!countLine.empty() && !quotes) {
+                takeFortuneLine(countLine, false, 1);
+            }
+        }
+        if (kind == Kind::QUOTES) {
+            takeQuoteLine(std::move(lineText), cut, line);
+        } else {
+            takeFortuneLine(std::move(lineText), cut, line);
+        }
     });
-    endFortune(); // the last fortune ends with the file
+    if (kind == Kind::FORTUNES || (kind == Kind::UNDECIDED && countLine.empty())) {
+        endFortune(); // the last fortune ends with the file
+    } else if (kind == Kind::UNDECIDED) {
+        takeFortuneLine(countLine, false, 1); // a file of one line: a number
+        endFortune();
+    }
+    facts.hashes = hashes;
+    facts.quoteFile = kind == Kind::QUOTES;
     return facts;
 }
 

@@ -7,12 +7,22 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quotefile {
 
 /// Why an entry is left out, in the order they are looked for and listed.
-enum Reason { TOO_LONG, HOLDS_HASH, HOLDS_CTRL_Z, HOLDS_CR, HOLDS_UNSHOWN, TOO_MANY, REASONS };
+enum Reason {
+    TOO_LONG,
+    HOLDS_HASH,
+    HOLDS_CTRL_Z,
+    HOLDS_CR,
+    HOLDS_UNSHOWN,
+    DUPLICATE,
+    TOO_MANY,
+    REASONS
+};
 
 /// How each reason is told: "2 longer than 253 bytes".
 extern const char* const REASON_TEXTS[REASONS];
@@ -31,6 +41,7 @@ struct FileFacts {
     bool notUtf8 = false;    ///< it was read as Windows-1252, and converted to UTF-8
     int escapes = 0;         ///< escape sequences removed
     int hashes = 0;          ///< "#" written as a look-alike
+    bool quoteFile = false;  ///< it was read as a quote file, its entries as qotd reads them
     std::string error;       ///< why it could not be read, after "cannot read FILE", or empty
 };
 
@@ -65,7 +76,7 @@ class Fortunes {
     Fortunes(std::size_t files, bool listLeftOut);
 
     /// Takes a fortune of `file` that starts at `line`: `entry`, or null for one too long to
-    /// keep.
+    /// keep. One with the saying and the author of one taken before is left out.
     void add(const Entry* entry, std::size_t file, int line);
 
     /// The fortunes for the quote file, in the order they came: at most 32767, spread evenly
@@ -89,6 +100,9 @@ class Fortunes {
     std::vector<LeftOut> places_;
     std::vector<LeftOut> showable_; // when listing, to tell those too many
     std::vector<Kept> sample_;
+    // The hash of each showable entry's saying and author, to tell one seen before, where a
+    // wrong match between two of 100,000 entries has odds of about 1 in 4 billion.
+    std::unordered_set<std::size_t> seen_;
     long long showableCount_ = 0;
     long long stride_ = 1;
 };

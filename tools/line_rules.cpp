@@ -15,10 +15,15 @@ namespace {
 template <typename Visit> void forEachCharacter(const std::string& text, Visit visit)
 {
     for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            visit(char32_t{byte}); // ASCII, as most of the text is
+            at++;
+            continue;
+        }
         const platform::ShownCharacter character = platform::shownCharacter(text.c_str() + at);
-        const auto length = static_cast<std::size_t>(std::max(character.length, 1));
         visit(character.read);
-        at += length;
+        at += static_cast<std::size_t>(character.length);
     }
 }
 
@@ -26,6 +31,9 @@ template <typename Visit> void forEachCharacter(const std::string& text, Visit v
 // scripts, and the emoji that are drawn as pictures.
 bool isWide(char32_t c)
 {
+    if (c < 0x1100) {
+        return false; // as every Latin, Greek and Cyrillic letter: the common case first
+    }
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
            (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
@@ -313,51 +321,63 @@ bool isVerse(const std::vector<std::string>& paragraph)
 
 bool isInColumns(const std::string& line)
 {
+    const auto hasGap = [](const std::string& text) {
+        return text.find(std::string(COLUMN_GAP, ' ')) != std::string::npos ||
+               text.find('\t') != std::string::npos;
+    };
     std::string text = trimmed(line);
+    if (!hasGap(text)) {
+        return false;
+    }
     const std::size_t mark = text.find_first_of(" \t");
     if (startsAnItem(text) && mark != std::string::npos) {
         // The blanks after an item's mark or a speaker's name only set its text apart.
         text = trimmed(text.substr(mark));
     }
-    return text.find(std::string(COLUMN_GAP, ' ')) != std::string::npos ||
-           text.find('\t') != std::string::npos;
+    return hasGap(text);
 }
 
 std::vector<std::string> reflowed(const std::vector<std::string>& paragraph)
 {
-    // The column the editor filled to: the widest line that an editor could have filled.
+    // Each line as the box gets it, and the column the editor filled to: the widest line that
+    // an editor could have filled.
+    std::vector<std::string> set;
+    std::vector<int> columns;
     int fillColumn = 0;
     for (const std::string& line : paragraph) {
-        const int columns = columnsOf(setLine(line));
-        if (columns <= FILLED_MOST_COLUMNS) {
-            fillColumn = std::max(fillColumn, columns);
+        set.push_back(setLine(line));
+        columns.push_back(columnsOf(set.back()));
+        if (columns.back() <= FILLED_MOST_COLUMNS) {
+            fillColumn = std::max(fillColumn, columns.back());
         }
     }
-    const bool keepsItsLines = fillColumn < FILLED_LEAST_COLUMNS || isVerse(paragraph) ||
-                               std::any_of(paragraph.begin(), paragraph.end(), isInColumns);
-    std::vector<std::string> lines;
+    if (paragraph.size() < 2 || fillColumn < FILLED_LEAST_COLUMNS || isVerse(paragraph) ||
+        std::any_of(paragraph.begin(), paragraph.end(), isInColumns)) {
+        return set;
+    }
+    const auto isText = [](const std::string& text) {
+        return lettersIn(text) >= TEXT_LEAST_LETTERS;
+    };
+    std::vector<std::string> lines = {set[0]};
     std::size_t start = 0; // the line that began the last of `lines`
-    for (std::size_t at = 0; at < paragraph.size(); at++) {
-        const std::string line = setLine(paragraph[at]);
-        const std::string& before = paragraph[at == 0 ? 0 : at - 1];
-        const std::string previous = setLine(before);
-        const int previousColumns = columnsOf(previous);
+    for (std::size_t at = 1; at < paragraph.size(); at++) {
+        const std::string& line = set[at];
+        const std::string& previous = set[at - 1];
         // An editor breaks a line where its next word would not fit.
-        const bool filled = previousColumns <= FILLED_MOST_COLUMNS &&
-                            previousColumns + 1 + firstWordColumns(line) > fillColumn - FILL_SLACK;
+        const bool filled = columns[at - 1] <= FILLED_MOST_COLUMNS &&
+                            columns[at - 1] + 1 + firstWordColumns(line) > fillColumn - FILL_SLACK;
         // A line goes on at the indent of the one before it, after a paragraph's first line
         // indented further, or under the text of an item, indented further than its mark.
         const int indent = indentOf(paragraph[at]);
+        const int indentBefore = indentOf(paragraph[at - 1]);
         const bool continues =
-            indent == indentOf(before) || (at == 1 && indentOf(before) > indent) ||
+            indent == indentBefore || (at == 1 && indentBefore > indent) ||
             (startsAnItem(paragraph[start]) && indent > indentOf(paragraph[start]) &&
-             (at == start + 1 || indent == indentOf(before)));
-        const bool text =
-            lettersIn(previous) >= TEXT_LEAST_LETTERS && lettersIn(line) >= TEXT_LEAST_LETTERS;
+             (at == start + 1 || indent == indentBefore));
         // A quotation that opens after a sentence is someone else speaking.
         const bool answers = opensAQuotation(line) && endsASentence(previous);
-        if (at > 0 && !keepsItsLines && filled && continues && text && !answers &&
-            !startsAnItem(paragraph[at])) {
+        if (filled && continues && !answers && !startsAnItem(paragraph[at]) && isText(previous) &&
+            isText(line)) {
             // Characters of a script without spaces run on without one.
             const bool wide = isWide(lastCharacter(previous)) && isWide(firstCharacter(line));
             lines.back() += (wide ? "" : " ") + line;

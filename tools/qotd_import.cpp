@@ -28,14 +28,17 @@ const char USAGE[] =
 
 const char HELP[] =
     "Reads fortune files (entries separated by a line holding %; standard input when no FILE\n"
-    "is given, or for -) and writes a quote file for qotd to standard output or OUTPUT: the\n"
-    "count, then each entry as a saying and an author. A last line that starts with -- or\n"
-    "\xE2\x80\x94, or with \xE2\x80\x93, - or ~ before a name, or a name set apart by its indent,\n"
-    "becomes the author. Prose filled to a column is joined into one line; verse, dialogue,\n"
-    "lists and drawings keep their line breaks, as #. Terminal escape sequences (colours), a\n"
-    "byte-order mark and each line's indent are removed; the quote file is UTF-8 throughout.\n"
-    "Entries that qotd could not show whole are left out; once the quote file is written, a\n"
-    "summary on standard error says how many and why.\n"
+    "is given, or for -) and quote files (a count alone on the first line), and writes a\n"
+    "quote file for qotd to standard output or OUTPUT: the count, then each entry as a saying\n"
+    "and an author, each entry once. A fortune's last line that starts with -- or \xE2\x80\x94, "
+    "or\n"
+    "with \xE2\x80\x93, - or ~ before a name, or a name set apart by its indent, becomes the "
+    "author.\n"
+    "Prose filled to a column is joined into one line; verse, dialogue, lists and drawings\n"
+    "keep their line breaks, as #. Terminal escape sequences (colours), a byte-order mark and\n"
+    "each line's indent are removed; the quote file is UTF-8 throughout. Entries that qotd\n"
+    "could not show whole are left out; once the quote file is written, a summary on standard\n"
+    "error says how many and why.\n"
     "\n"
     "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
     "                       one is written whole: a failure leaves it as it was\n"
@@ -177,6 +180,7 @@ int import(int argc, char** argv)
     int hashes = 0;
     std::string crLineEnds; // what the summary says of the files whose lines end in CR alone
     std::string notUtf8;    // and of those read as Windows-1252
+    std::string quoteFiles; // and of the quote files among them
     const auto nameOf = [&](std::size_t file) {
         return options.files[file] == "-" ? "standard input" : options.files[file].c_str();
     };
@@ -216,6 +220,9 @@ int import(int argc, char** argv)
         }
         escapes += facts.escapes;
         hashes += facts.hashes;
+        if (facts.quoteFile) {
+            quoteFiles += "; " + std::string(name) + " was read as a quote file";
+        }
         if (facts.crLineEnds) {
             crLineEnds +=
                 "; the lines of " + std::string(name) + " end in CR alone, and were read so";
@@ -227,7 +234,7 @@ int import(int argc, char** argv)
         }
     }
     const std::vector<Kept>& kept = fortunes.keep();
-    std::string notes = crLineEnds + notUtf8 + skippedNotes(skipped);
+    std::string notes = quoteFiles + crLineEnds + notUtf8 + skippedNotes(skipped);
     const int withHash = fortunes.leftOutFor(quotefile::HOLDS_HASH);
     if (withHash > 0) {
         notes += "; --keep-hash keeps the " +

@@ -574,14 +574,14 @@ class Checker {
         const std::string shows = ": qotd shows \"Invalid number of quotes!\"";
         if (countLine_.column == 0) {
             addCountError(1,
-                "the first line does not start with a number, so the count reads as 0" + shows +
-                    countAdvice());
+                          "the first line does not start with a number, so the count reads as 0" +
+                              shows + countAdvice());
             return;
         }
         if (!report_.countValid) {
-            addCountError(countLine_.column,
-                "the count is " + countLine_.number + ", outside 1 to " +
-                    std::to_string(LARGEST_COUNT) + shows + countAdvice());
+            addCountError(countLine_.column, "the count is " + countLine_.number +
+                                                 ", outside 1 to " + std::to_string(LARGEST_COUNT) +
+                                                 shows + countAdvice());
             return;
         }
         if (!countLine_.rest.empty()) {
@@ -605,20 +605,20 @@ class Checker {
                 std::string(sayingReadLast_ ? READING_QUOTEE : READING_QUOTE) +
                 (count == read + 1 ? " for pick " : " for picks ") + span(read + 1, count);
             const int failing = failingStarts();
-            addCountError(0,
-                "the count is " + std::to_string(count) + " but the file holds " +
-                    plural(read, "entry", "entries") +
-                    (sayingReadLast_ ? " and a saying without its author line" : "") +
-                    ": qotd shows " + picks + " instead of a quotation, on " + grouped(failing) +
-                    " of the " + grouped(SEEDS) + " seconds the clock gives (" + share(failing) +
-                    " of starts)" + countAdvice());
+            addCountError(0, "the count is " + std::to_string(count) + " but the file holds " +
+                                 plural(read, "entry", "entries") +
+                                 (sayingReadLast_ ? " and a saying without its author line" : "") +
+                                 ": qotd shows " + picks + " instead of a quotation, on " +
+                                 grouped(failing) + " of the " + grouped(SEEDS) +
+                                 " seconds the clock gives (" + share(failing) + " of starts)" +
+                                 countAdvice());
         } else if (report_.entriesHeld > count) {
             const int held = report_.entriesHeld;
-            addCountError(0,
-                "the count is " + std::to_string(count) + " but the file holds " +
-                    plural(held, "entry", "entries") + ": " +
-                    (held == count + 1 ? "entry " : "entries ") + span(count + 1, held) +
-                    (held == count + 1 ? " is" : " are") + " never shown" + countAdvice());
+            addCountError(0, "the count is " + std::to_string(count) + " but the file holds " +
+                                 plural(held, "entry", "entries") + ": " +
+                                 (held == count + 1 ? "entry " : "entries ") +
+                                 span(count + 1, held) + (held == count + 1 ? " is" : " are") +
+                                 " never shown" + countAdvice());
         }
     }
 

@@ -34,7 +34,7 @@ struct Report {
                                          ///< the entries' lines, 65,535 at most
     std::vector<Diagnostic> diagnostics; ///< by line and column
     std::string readError;               ///< why the file could not be read to its end, or empty
-    int countThatFits = 0; ///< the count of the entries held, when that can be told; else 0
+    int countThatFits = 0;   ///< the count of the entries held, when that can be told; else 0
     std::string countNumber; ///< the count line's number as written, or empty when it has none
     int countColumn = 0;     ///< where it starts, from 1 after a byte-order mark; else 0
 
