@@ -219,14 +219,15 @@ const Fixture FIXTURES[] = {
     {"a line of 254 characters", "1\n" + LONGEST + "a\nQuotee\n",
      "quotes.lst:2: error: the line is 254 bytes long, more than the 253 that qotd reads as one "
      "line: it reads it as 2 lines, so every saying after it is shown as an author and every "
-     "author as a saying\n"
+     "author as a saying; shorten it by 1 byte\n"
      "quotes.lst: count 1, 1 entry: 1 error, no warnings\n",
      1},
     {"a line read in three parts",
      "2\n" + std::string(600, 'a') + "\r\nQuotee 1\nSaying 2\nQuotee 2\n",
      "quotes.lst:1: error: the count is 2 but the file holds 3 entries: entry 3 is never shown\n"
      "quotes.lst:2: error: the line is 600 bytes long, more than the 253 that qotd reads as one "
-     "line: it reads it as 3 lines, so every entry after it is read 1 place on\n"
+     "line: it reads it as 3 lines, so every entry after it is read 1 place on; shorten it by 347 "
+     "bytes\n"
      "quotes.lst: count 2, 3 entries: 2 errors, no warnings\n",
      1},
     {"CRs that do not end lines", "1\nA\rB\r\r\nC\n",

@@ -413,7 +413,9 @@ class Checker {
             message +=
                 "every entry after it is read " + plural(moved / 2, "place", "places") + " on";
         }
-        add(line.number, 0, true, message);
+        add(line.number, 0, true,
+            message + "; shorten it by " +
+                plural(line.length - LONGEST_WHOLE_LINE, "byte", "bytes"));
         anySplit_ = true;
     }
 
