@@ -211,6 +211,15 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          "\xBB\xCE\xB7\xCF\x82 \xE1\xBD\x81 \xCE\xA3\xCF\x84\xCE\xB1\xCE\xB3\xCE\xB5\xCE\xB9"
          "\xCF\x81\xCE\xAF\xCF\x84\xCE\xB7\xCF\x82\n",
          "1 entry kept, 0 left out"},
+        {"citations set apart by their indent, and speech that is none",
+         "Es preciso llevar dentro de uno mismo un caos.\n         Friedrich Nietzsche, "
+         "\"As\xC3\xAD habl\xC3\xB3 Zaratustra\".\n%\nKontynenty.\n\n\t\t\t\"Mappa\" s. 21\n%\n"
+         "How goes it?\n\t\t\"Not too bad\", replied Diogenes. \"I have my lantern.\"\n%\n",
+         {},
+         "3\nEs preciso llevar dentro de uno mismo un caos.\nFriedrich Nietzsche, \"As\xC3\xAD "
+         "habl\xC3\xB3 Zaratustra\".\nKontynenty.\n\"Mappa\" s. 21\nHow goes it?#\"Not too "
+         "bad\", replied Diogenes. \"I have my lantern.\"\n\n",
+         "3 entries kept, 0 left out"},
         {"ISO-8859-3",
          "Lernado havas maldol\xE6"
          "an radikon.\n%\n",

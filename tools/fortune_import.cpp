@@ -206,11 +206,44 @@ bool continuesAnAttribution(const std::string& line)
 constexpr int NAME_LEAST_INDENT = 8;
 // A name is nearly all letters: an initial's period or a hyphen at most between them.
 constexpr double NAME_LEAST_LETTERS = 0.75;
+// A citation names the author and the work, as some collections sign their entries
+// ("Friedrich Nietzsche, \"Así habló Zaratustra\"." or "\"Mappa\" s. 19"): longer than a
+// name, but no longer than this many words.
+constexpr int CITATION_MOST_WORDS = 10;
+
+// Whether `text` cites a work: a name and a title after a comma, or a title in quotation
+// marks, in a few words, that ends as a title or a page does (a closing quotation mark, a
+// letter or a digit, and at most a full stop after the mark or the digit), not as what
+// someone says ("Not too bad," he said. "Go on.").
+bool isCitation(const std::string& text)
+{
+    const bool quotesATitle = text.find('"') != std::string::npos ||
+                              text.find("\xE2\x80\x9C") != std::string::npos ||
+                              text.find("\xC2\xAB") != std::string::npos;
+    const bool balanced = std::count(text.begin(), text.end(), '"') % 2 == 0;
+    std::string end = text;
+    if (end.size() >= 2 && end.back() == '.') {
+        end.pop_back(); // a full stop after a title or a page, not inside the quotation
+        const char before = end.back();
+        if (before != '"' && !(before >= '0' && before <= '9') &&
+            end.compare(end.size() - std::min<std::size_t>(3, end.size()), std::string::npos,
+                        "\xE2\x80\x9D") != 0 &&
+            end.compare(end.size() - std::min<std::size_t>(2, end.size()), std::string::npos,
+                        "\xC2\xBB") != 0) {
+            return false;
+        }
+    }
+    const unsigned char last = static_cast<unsigned char>(end.back());
+    const bool endsAsATitle = last == '"' || std::isalnum(last) || last >= 0x80;
+    return (quotesATitle || text.find(", ") != std::string::npos) && balanced && endsAsATitle &&
+           !endsASentence(end) && wordsIn(text) <= CITATION_MOST_WORDS;
+}
 
 // Whether the last of the entry's `lines` (from `first` on, without blank lines at the end)
-// is a name set apart, as some collections sign their entries instead of with a dash: indented
-// further than any other line and by NAME_LEAST_INDENT at least, a name that starts with a
-// capital and has small letters, after at least one line of text.
+// is its author set apart, as some collections sign their entries instead of with a dash:
+// indented further than any other line and by NAME_LEAST_INDENT at least, after at least one
+// line of text, a name that starts with a capital (or a title in quotation marks) and has
+// small letters, or a citation of a work.
 bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
 {
     if (lines.size() < first + 2) {
@@ -224,9 +257,10 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
         }
     }
     const std::string name = withoutLeadingBlanks(last);
+    const std::size_t letter = name.find_first_not_of("\"'(");
+    const unsigned char start = letter == std::string::npos ? 0 : name[letter];
     const unsigned char end = static_cast<unsigned char>(name.back());
-    const bool capital = (name[0] >= 'A' && name[0] <= 'Z') ||
-                         static_cast<unsigned char>(name[0]) >= 0x80; // a letter of another script
+    const bool capital = (start >= 'A' && start <= 'Z') || start >= 0x80; // or another script
     // Text, not a drawing: the lines above it mostly letters.
     std::string above;
     for (std::size_t at = first; at + 1 < lines.size(); at++) {
@@ -239,9 +273,13 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
     const bool lowercase = std::any_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
     });
-    return indent >= NAME_LEAST_INDENT && looksLikeName(name) && charactersIn(name) >= 2 &&
-           capital && ends && lowercase && (before.empty() || before.back() != ':') &&
-           lettersIn(name) >= NAME_LEAST_LETTERS && lettersIn(above) >= TEXT_LEAST_LETTERS;
+    // A citation holds quotation marks and a page's "s. 19", a name little but letters.
+    const bool citation = isCitation(name);
+    const bool named =
+        citation || (looksLikeName(name) && ends && lettersIn(name) >= NAME_LEAST_LETTERS);
+    return indent >= NAME_LEAST_INDENT && named && charactersIn(name) >= 2 && capital &&
+           lowercase && (before.empty() || before.back() != ':') &&
+           lettersIn(name) >= TEXT_LEAST_LETTERS && lettersIn(above) >= TEXT_LEAST_LETTERS;
 }
 
 // The saying's lines as the box should set them: each paragraph reflowed where its editor
