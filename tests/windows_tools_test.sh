@@ -66,7 +66,7 @@ run qotd-import fortunes >"$scratch/imported.lst"
 same "qotd-import writes the quote file with LF line ends" "$(printf '2\nQuoted wisdom.\nMark Twain\nDash style.\nAda Lovelace\n')" \
   "$(cat "$scratch/imported.lst")"
 check "with no CR in it" test "$(tr -cd '\r' <"$scratch/imported.lst" | wc -c)" -eq 0
-same "and says what it left out" 'qotd-import: 2 entries kept, 1 left out: 1 holding "#"' "$(errors)"
+same "and says what it left out" 'qotd-import: 2 entries kept, 1 left out: 1 holding "#"; --keep-hash keeps the one holding "#"' "$(errors)"
 printf 'old\n' >"$folder/own.lst"
 run qotd-import fortunes -o own.lst
 same "-o replaces a file that is there once the new one is written" \
