@@ -3,6 +3,7 @@
 // finds, and the box that qotd shows for each entry holds the saying and the author as
 // imported. The one finding allowed is lines that read as pairing the wrong way round: a file
 // whose sayings are all names and whose authors are all sentences reads so, as written.
+#include "entry_box.h"
 #include "fortune_import.h"
 #include "memory_source.h"
 #include "message_box.h"

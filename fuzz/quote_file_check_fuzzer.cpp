@@ -3,6 +3,7 @@
 // picks beyond them the error it names; with no error reported, every pick shows a quotation;
 // and the box that --all shows from an entry's lines alone is the box of the whole file.
 #include "display_text.h"
+#include "entry_box.h"
 #include "memory_source.h"
 #include "message_box.h"
 #include "quote_file_check.h"

@@ -1,5 +1,6 @@
 // qotd-check: says what qotd makes of a quote file, in the form compilers use, and prints the
 // box that qotd shows for any of its picks.
+#include "entry_box.h"
 #include "quote_file_check.h"
 #include "tool_io.h"
 

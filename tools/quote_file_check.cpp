@@ -1,32 +1,24 @@
-// What qotd makes of a quote file: the file read line by line through the program's own
-// text-mode stream, its count read with the program's own conversion, and its picks made with
-// the program's own generator.
+// What qotd makes of a quote file, judged from its reading: its count read with the program's
+// own conversion, its picks made with the program's own generator, and its lines judged by the
+// rules that tell a saying from a name.
 #include "quote_file_check.h"
 #include "line_rules.h"
-#include "tool_io.h"
+#include "quote_file_reading.h"
 
 #include "display_text.h"
-#include "memory_source.h"
 #include "platform.h"
-#include "test.h"
-#include "text_stream.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <utility>
 
 namespace quotefile {
 
 namespace {
 
-using platform::CTRL_Z;
 using platform::LARGEST_COUNT;
 
-constexpr int READ_SIZE = platform::LONGEST_READ + 1; // one read and its NUL: the line buffer
-constexpr int SEEDS = 65536; // the clock's seconds modulo 65,536 seed the generator
 constexpr char SHOWN_AS_REPLACEMENT[] = "is shown as \"\xEF\xBF\xBD\"";
 constexpr char READING_QUOTE[] = "\"IO Error reading quote!\"";
 constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
@@ -37,10 +29,6 @@ constexpr int MIN_PAIRING_EVIDENCE = 4;
 // rostet.") weigh as this many lines that fit their roles, in telling where a line too many
 // is: a quotation split in two reads so, a quotation and the next one rarely do.
 constexpr int SPLIT_HALVES_WEIGHT = 1;
-
-// The most reads qotd can make of a file: the count line, and the two lines of each of the
-// most entries a count names. Nothing after them changes what it shows.
-constexpr int MOST_READS = 1 + 2 * LARGEST_COUNT;
 
 // 65536 as "65,536".
 std::string grouped(long long n)
@@ -130,140 +118,6 @@ Role lineRole(const std::string& line)
     return looksLikeName(line) ? Role::AUTHOR : Role::EITHER;
 }
 
-// What the stream does not tell of the bytes it reads: why reading failed, and what follows a
-// Ctrl-Z, at which qotd's reading ends.
-struct BeyondTheStream {
-    std::string error; // the system's words for a read that failed, or empty
-    bool ctrlZ = false;
-    long long bytesAfterCtrlZ = 0;
-    bool textAfterCtrlZ = false; // anything but line ends, blanks and Ctrl-Z after it
-};
-
-// The bytes of a file as the stream takes them, watched for what the stream does not tell.
-class WatchedSource : public platform::ByteSource {
-  public:
-    explicit WatchedSource(std::unique_ptr<platform::ByteSource> source)
-        : source_(std::move(source))
-    {}
-
-    long read(unsigned char* buffer, std::size_t size) override
-    {
-        const long count = source_->read(buffer, size);
-        if (count < 0 && seen.error.empty()) {
-            seen.error = systemErrorText(); // now, before anything else can change it
-        }
-        long at = 0;
-        if (!seen.ctrlZ && count > 0) {
-            const void* found = std::memchr(buffer, CTRL_Z, static_cast<std::size_t>(count));
-            if (found == nullptr) {
-                return count;
-            }
-            seen.ctrlZ = true;
-            at = static_cast<const unsigned char*>(found) - buffer + 1;
-        }
-        for (; at < count; at++) {
-            seen.bytesAfterCtrlZ++;
-            seen.textAfterCtrlZ = seen.textAfterCtrlZ ||
-                                  std::strchr(" \t\r\n\x1A", buffer[at]) == nullptr ||
-                                  buffer[at] == '\0';
-        }
-        return count;
-    }
-
-    // Reads the bytes that the stream leaves unread after a Ctrl-Z.
-    void readRest()
-    {
-        unsigned char buffer[64 * 1024];
-        while (read(buffer, sizeof buffer) > 0) {
-        }
-    }
-
-    BeyondTheStream seen;
-
-  private:
-    std::unique_ptr<platform::ByteSource> source_;
-};
-
-// A line of the file as qotd reads it: in one read, or in several when it is longer than one
-// read takes.
-struct Line {
-    int number;           // in the file, from 1
-    int firstRead;        // 0 for the count line, then 1, 2, ... through the entries' lines
-    int reads = 0;        // how many reads it takes, those beyond the most qotd makes too
-    long long length = 0; // in bytes, without its line feed
-};
-
-// What reading a file as qotd does gathers: every read that qotd can make and the lines they
-// make up, counts of the reads beyond them, and where reading ended.
-struct Reading {
-    std::vector<std::string> reads; // each as read: NUL bytes and the line feed included
-    std::vector<Line> lines;        // those that start within `reads`
-    std::vector<int> sayingLines;   // the line of each read of a saying within `reads`
-    int allReads = 0;               // the count line's among them
-    int lastWithText = 0;           // the last read of an entry's line that is not blank
-    int lastWithTextLine = 0;       // and its line
-    int endLine = 1;                // where reading ended: at the end, or at a Ctrl-Z
-    int endColumn = 1;
-    BeyondTheStream beyond;
-};
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\n") == std::string::npos;
-}
-
-// Reads `source` line by line through the program's own stream, keeping at most MOST_READS
-// reads: however long the input, what is kept stays within that many reads of READ_SIZE.
-Reading readAsQotdDoes(std::unique_ptr<platform::ByteSource> source)
-{
-    auto watched = std::make_unique<WatchedSource>(std::move(source));
-    WatchedSource& bytes = *watched;
-    platform::Stream* stream = platform::openStream(std::move(watched));
-    if (stream == nullptr) {
-        throw std::bad_alloc();
-    }
-    Reading reading;
-    char buffer[READ_SIZE];
-    int line = 1;
-    int column = 1;
-    for (int count; (count = platform::readLine(buffer, READ_SIZE, stream)) >= 0;
-         reading.allReads++) {
-        const int read = reading.allReads;
-        std::string text(buffer, static_cast<std::size_t>(count));
-        const bool endsLine = text.back() == '\n';
-        if (read > 0 && !isBlank(text)) {
-            reading.lastWithText = read;
-            reading.lastWithTextLine = line;
-        }
-        if (read < MOST_READS) {
-            if (column == 1) {
-                reading.lines.push_back({line, read});
-            }
-            if (read % 2 == 1) {
-                reading.sayingLines.push_back(line);
-            }
-            reading.reads.push_back(std::move(text));
-        }
-        if (!reading.lines.empty() && reading.lines.back().number == line) {
-            reading.lines.back().reads++;
-            reading.lines.back().length += count - (endsLine ? 1 : 0);
-        }
-        if (endsLine) {
-            line++;
-            column = 1;
-        } else {
-            column += count;
-        }
-    }
-    reading.endLine = line;
-    reading.endColumn = column;
-    bytes.readRest();
-    reading.beyond = bytes.seen;
-    platform::fclose(stream);
-    return reading;
-}
-
-// Judges what qotd makes of a file from its reading.
 // A line of an entry and how it reads.
 struct LineRole {
     int read;
@@ -271,6 +125,7 @@ struct LineRole {
     Role role;
 };
 
+// Judges what qotd makes of a file from its reading.
 class Checker {
   public:
     explicit Checker(Reading reading) : reading_(std::move(reading)) {}
@@ -908,61 +763,6 @@ int Report::warnings() const
 Report checkQuoteFile(std::unique_ptr<platform::ByteSource> source)
 {
     return Checker(readAsQotdDoes(std::move(source))).check();
-}
-
-void showBoxAt(const std::string& bytes, unsigned seed)
-{
-    platform::srand(seed);
-    platform::Stream* fp = openMemoryStream(bytes.data(), bytes.size());
-    char line[TEXT_SIZE];
-    if (getLine(fp, line) == 0) {
-        platform::MessageBox(nullptr, line, "Quote of the Day!", platform::MB_OK);
-    }
-    platform::fclose(fp);
-}
-
-void showEntryBox(const Report& report, int entry)
-{
-    // The same bytes read the same: each line feed gets back a CR before it, which the reading
-    // drops again, so that a CR that a read kept before its line feed stays.
-    const auto asRead = [](const std::string& read) {
-        return !read.empty() && read.back() == '\n' ? read.substr(0, read.size() - 1) + "\r\n"
-                                                    : read;
-    };
-    if (!report.countValid) {
-        // The count line alone makes the same error box, whatever the pick. A byte-order mark
-        // before it is dropped, so that one that the line starts with stays its text.
-        showBoxAt(report.hasFirstLine
-                      ? std::string(platform::BYTE_ORDER_MARK) + asRead(report.reads[0])
-                      : "",
-                  0);
-        return;
-    }
-    // A count of 1 picks entry 1 at any second. Read on from where the saying's read starts,
-    // a split line's rest, which has no line feed, goes on into the author's read as it did.
-    // A pick beyond the reads fails at the first read missing: the author of a saying left
-    // over, or else a saying.
-    const std::size_t reads = report.reads.size();
-    std::size_t saying = 2 * static_cast<std::size_t>(entry) - 1;
-    if (saying >= reads) {
-        saying = (reads - 1) % 2 == 1 ? reads - 1 : reads;
-    }
-    std::string alone = "1\n";
-    for (std::size_t read = saying; read < reads && read <= saying + 1; read++) {
-        alone += asRead(report.reads[read]);
-    }
-    showBoxAt(alone, 0);
-}
-
-unsigned seedPicking(int entry, int count)
-{
-    for (unsigned seed = 0; seed < SEEDS; seed++) {
-        platform::srand(seed);
-        if (1 + platform::rand() % count == entry) {
-            return seed;
-        }
-    }
-    return 0; // not reached: the first values of the seeds take every value from 0 to 32767
 }
 
 } // namespace quotefile

@@ -12,6 +12,9 @@ namespace quotefile {
 
 using platform::LONGEST_WHOLE_LINE;
 
+/// The seeds that the clock gives the generator: its seconds, modulo 65,536.
+constexpr int SEEDS = 65536;
+
 /// A finding at a line of the file, counted from 1.
 struct Diagnostic {
     int line;
@@ -55,18 +58,5 @@ std::string plural(long long n, const char* one, const char* many);
 /// stream, and reports what it makes of it. However long the file, it keeps no more than the
 /// reads qotd can make of it (Report::reads) and counts of the rest.
 Report checkQuoteFile(std::unique_ptr<platform::ByteSource> source);
-
-/// Shows, through MessageBox, the box that qotd shows for a file of `bytes` when its clock
-/// gives `seed`: the program's own reading and layout, over the bytes in memory.
-void showBoxAt(const std::string& bytes, unsigned seed);
-
-/// Shows, as showBoxAt does, the box that qotd shows when it picks entry `entry` of the file
-/// that `report` describes, in a time that does not grow with the entries before it: the
-/// program reads a file of that entry's two lines alone, as it read them from the whole file.
-void showEntryBox(const Report& report, int entry);
-
-/// The seed (a second of the clock, modulo 65,536) whose first pick out of `count` is
-/// `entry`; every entry of a valid count has one.
-unsigned seedPicking(int entry, int count);
 
 } // namespace quotefile
