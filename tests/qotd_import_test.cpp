@@ -220,6 +220,11 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          "habl\xC3\xB3 Zaratustra\".\nKontynenty.\n\"Mappa\" s. 21\nHow goes it?#\"Not too "
          "bad\", replied Diogenes. \"I have my lantern.\"\n\n",
          "3 entries kept, 0 left out"},
+        {"a fortune file whose first fortune is a number",
+         "1\nis the loneliest number\n\t\t-- Harry Nilsson\n%\nTwo.\n%\n",
+         {},
+         "2\n1#is the loneliest number\nHarry Nilsson\nTwo.\n\n",
+         "2 entries kept, 0 left out"},
         {"ISO-8859-3",
          "Lernado havas maldol\xE6"
          "an radikon.\n%\n",

@@ -606,6 +606,10 @@ void Fortunes::leaveOut(const LeftOut& place)
     }
 }
 
+// A quote file is told from a fortune file by its count line and the lines of its first
+// eight entries, among which a fortune file has its "%".
+constexpr int QUOTE_FILE_TOLD_BY = 1 + 2 * 8;
+
 FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
                           const ReadOptions& options, Fortunes& fortunes)
 {
@@ -671,38 +675,55 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         sayingLine = 0;
         entries++;
     };
-    // A quote file starts with a count alone, and a fortune file whose first fortune is a
-    // number has "%" after it.
+    // A quote file starts with a count alone, and has no line "%" among its first lines; a
+    // fortune file whose first fortune is a number has one soon after it. Until that is told,
+    // the lines wait.
     enum class Kind { UNDECIDED, FORTUNES, QUOTES } kind = Kind::UNDECIDED;
-    std::string countLine;
+    struct Waiting {
+        std::string text;
+        bool cut;
+    };
+    std::vector<Waiting> waiting;
+    const auto decide = [&](Kind decided) {
+        kind = decided;
+        int number = 0;
+        for (Waiting& line : waiting) {
+            if (++number == 1 && kind == Kind::QUOTES) {
+                continue; // the count
+            }
+            if (kind == Kind::QUOTES) {
+                takeQuoteLine(std::move(line.text), line.cut, number);
+            } else {
+                takeFortuneLine(std::move(line.text), line.cut, number);
+            }
+        }
+        waiting.clear();
+    };
     int line = 0;
     FileFacts facts = readLines(source, options, [&](std::string lineText, bool cut) {
         line++;
-        if (kind == Kind::UNDECIDED && line == 1 && !cut && isANumberAlone(lineText)) {
-            count = std::atoi(lineText.c_str());
-            if (count >= 1 && count <= platform::LARGEST_COUNT) {
-                countLine = std::move(lineText);
-                return;
-            }
-        }
         if (kind == Kind::UNDECIDED) {
-            const bool quotes = !countLine.empty() && withoutTrailingBlanks(lineText) != "%";
-            kind = quotes ? Kind::QUOTES : Kind::FORTUNES;
-            if (!countLine.empty() && !quotes) {
-                takeFortuneLine(countLine, false, 1);
+            if (line == 1) {
+                count = cut || !isANumberAlone(lineText) ? 0 : std::atoi(lineText.c_str());
             }
-        }
-        if (kind == Kind::QUOTES) {
+            const bool percent = !cut && withoutTrailingBlanks(lineText) == "%";
+            waiting.push_back({std::move(lineText), cut});
+            if (count < 1 || count > platform::LARGEST_COUNT || percent) {
+                decide(Kind::FORTUNES);
+            } else if (line == QUOTE_FILE_TOLD_BY) {
+                decide(Kind::QUOTES);
+            }
+        } else if (kind == Kind::QUOTES) {
             takeQuoteLine(std::move(lineText), cut, line);
         } else {
             takeFortuneLine(std::move(lineText), cut, line);
         }
     });
-    if (kind == Kind::FORTUNES || (kind == Kind::UNDECIDED && countLine.empty())) {
+    if (kind == Kind::UNDECIDED) {
+        decide(line > 1 ? Kind::QUOTES : Kind::FORTUNES); // a number alone is a fortune
+    }
+    if (kind == Kind::FORTUNES) {
         endFortune(); // the last fortune ends with the file
-    } else if (kind == Kind::UNDECIDED) {
-        takeFortuneLine(countLine, false, 1); // a file of one line: a number
-        endFortune();
     }
     facts.hashes = hashes;
     facts.quoteFile = kind == Kind::QUOTES;

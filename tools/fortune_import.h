@@ -107,9 +107,9 @@ class Fortunes {
     long long stride_ = 1;
 };
 
-/// Reads the fortune file `source`, the `file`-th of the run, into `fortunes`; returns what it
-/// found about the file. A line or a fortune longer than 64 KiB is left out as too long
-/// without being kept whole.
+/// Reads the fortune file (or the quote file) `source`, the `file`-th of the run, into
+/// `fortunes`; returns what it found about the file. A line or a fortune longer than 64 KiB
+/// is left out as too long without being kept whole.
 FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
                           const ReadOptions& options, Fortunes& fortunes);
 
