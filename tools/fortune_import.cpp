@@ -424,107 +424,168 @@ Reason reasonToLeaveOut(const Entry& entry)
 // longer than any entry qotd can show, and is left out as too long without being kept whole.
 constexpr std::size_t MOST_KEPT = 64 * 1024;
 
-// Hands each line of `block`, whole lines of a file that end in `lineEnd`, to `take` as UTF-8
-// text without escape sequences, decoded from rot13 when asked. `offset` is where the block
-// starts in the file. False when the block is not text in the encoding given.
-template <typename Take>
-bool handLines(std::string block, char lineEnd, long long offset, const ReadOptions& options,
-               FileFacts& facts, Take& take)
-{
-    std::string reason;
-    if (!options.encoding.empty() && !quotefile::toUtf8(options.encoding, block, reason, offset)) {
-        facts.error = " as " + options.encoding + ": " + reason;
-        return false;
-    }
-    block = withoutEscapes(block, facts.escapes);
-    if (options.encoding.empty() && !isUtf8(block)) {
-        facts.notUtf8 = true;
-        block = platform::asUtf8(block); // so that the quote file is UTF-8 throughout
-    }
-    if (options.decodeRot13) {
-        block = rot13(block);
-    }
-    for (std::size_t start = 0; start < block.size();) {
-        std::size_t end = std::min(block.find(lineEnd, start), block.size());
-        const std::size_t next = end + 1;
-        if (end > start && block[end - 1] == '\r' && lineEnd == '\n') {
-            end--; // a CR before a line feed ends the line with it
-        }
-        take(block.substr(start, end - start), false);
-        start = next;
-    }
-    return true;
-}
+// The lines of a fortune file in turn, as UTF-8 text without escape sequences, decoded from
+// rot13 when asked. The bytes are read and converted a block of whole lines at a time, as an
+// encoding with shift states needs; a line longer than MOST_KEPT is told as too long, without
+// its text. How the file is read is decided at its start: in UTF-16 it is not read at all;
+// with no line feed but a CR in its first MOST_KEPT bytes, its lines end in CR alone; a
+// byte-order mark is dropped.
+class FortuneLines {
+  public:
+    enum Next { WHOLE, TOO_LONG, END };
 
-// Reads the fortune file `source` a block of whole lines at a time, and hands each line to
-// `take(line, tooLong)` as handLines does; a line longer than MOST_KEPT is handed on as
-// tooLong, without its text. How the file is read is decided at its start: in UTF-16 it is not
-// read at all; with no line feed but a CR in its first MOST_KEPT bytes, its lines end in CR
-// alone; a byte-order mark is dropped.
-template <typename Take>
-FileFacts readLines(platform::ByteSource& source, const ReadOptions& options, Take take)
-{
-    FileFacts facts;
-    std::string pending;  // bytes read and not yet handed on
-    long long offset = 0; // of `pending` in the file
-    char lineEnd = '\n';
-    bool started = false;
-    bool skipping = false; // the rest of a line too long to keep
-    unsigned char buffer[64 * 1024];
-    for (bool end = false; !end;) {
-        const long count = source.read(buffer, sizeof buffer);
-        if (count < 0) {
-            facts.error = ": " + quotefile::systemErrorText();
-            return facts;
-        }
-        end = count == 0;
-        pending.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        if (!started) {
-            if (!end && pending.find('\n') == std::string::npos && pending.size() < MOST_KEPT) {
-                continue;
-            }
-            started = true;
-            if (quotefile::isUtf16(pending)) {
-                facts.utf16 = true;
-                return facts;
-            }
-            if (pending.compare(0, platform::BYTE_ORDER_MARK.size(), platform::BYTE_ORDER_MARK) ==
-                0) {
-                pending.erase(0, platform::BYTE_ORDER_MARK.size()); // which is no text
-                offset += static_cast<long long>(platform::BYTE_ORDER_MARK.size());
-            }
-            if (pending.find('\n') == std::string::npos &&
-                pending.find('\r') != std::string::npos) {
-                lineEnd = '\r'; // an old Mac's line ends
-                facts.crLineEnds = true;
+    FortuneLines(platform::ByteSource& source, const ReadOptions& options)
+        : source_(source), options_(options)
+    {}
+
+    /// The next line: WHOLE, with its text in `line`; TOO_LONG; or END, at the end of the
+    /// file or where it cannot be read on (facts() says why).
+    Next next(std::string& line)
+    {
+        while (waiting_ == lines_.size()) {
+            lines_.clear();
+            waiting_ = 0;
+            if (!readBlock()) {
+                return END;
             }
         }
-        std::size_t handed = 0;
-        if (skipping) {
-            const std::size_t at = pending.find(lineEnd);
-            skipping = at == std::string::npos;
-            handed = skipping ? pending.size() : at + 1;
-        }
-        const std::size_t lastEnd = pending.rfind(lineEnd);
-        const std::size_t whole = end ? pending.size()
-                                  : lastEnd == std::string::npos || lastEnd < handed ? handed
-                                                                                     : lastEnd + 1;
-        if (!skipping && whole > handed &&
-            !handLines(pending.substr(handed, whole - handed), lineEnd, offset + handed, options,
-                       facts, take)) {
-            return facts;
-        }
-        handed = skipping ? handed : whole;
-        if (!skipping && pending.size() - handed >= MOST_KEPT) {
-            take(std::string(), true); // a line that will not fit any entry
-            skipping = true;
-            handed = pending.size();
-        }
-        pending.erase(0, handed);
-        offset += static_cast<long long>(handed);
+        Line& next = lines_[waiting_++];
+        line = std::move(next.text);
+        return next.tooLong ? TOO_LONG : WHOLE;
     }
-    return facts;
-}
+
+    /// What reading found out about the file.
+    FileFacts& facts() { return facts_; }
+
+  private:
+    struct Line {
+        std::string text;
+        bool tooLong;
+    };
+
+    // Reads on to the next block of whole lines and makes them lines_; false at the end of the
+    // file, or when it cannot be read on.
+    bool readBlock()
+    {
+        unsigned char buffer[64 * 1024];
+        while (lines_.empty()) {
+            if (ended_) {
+                return false;
+            }
+            const long count = source_.read(buffer, sizeof buffer);
+            if (count < 0) {
+                facts_.error = ": " + quotefile::systemErrorText();
+                return false;
+            }
+            ended_ = count == 0;
+            bytes_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+            if (!started_ && !start()) {
+                return false;
+            }
+            if (started_ && !takeWholeLines()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Decides how the file is read, once a line or MOST_KEPT bytes of it are there; false
+    // when it is not to be read.
+    bool start()
+    {
+        if (!ended_ && bytes_.find('\n') == std::string::npos && bytes_.size() < MOST_KEPT) {
+            return true; // not yet
+        }
+        started_ = true;
+        if (quotefile::isUtf16(bytes_)) {
+            facts_.utf16 = true;
+            return false;
+        }
+        if (bytes_.compare(0, platform::BYTE_ORDER_MARK.size(), platform::BYTE_ORDER_MARK) == 0) {
+            bytes_.erase(0, platform::BYTE_ORDER_MARK.size()); // which is no text
+            offset_ += static_cast<long long>(platform::BYTE_ORDER_MARK.size());
+        }
+        if (bytes_.find('\n') == std::string::npos && bytes_.find('\r') != std::string::npos) {
+            lineEnd_ = '\r'; // an old Mac's line ends
+            facts_.crLineEnds = true;
+        }
+        return true;
+    }
+
+    // Makes the whole lines of bytes_ lines_, and a rest of MOST_KEPT bytes without a line end
+    // a line too long, whose bytes up to its end are dropped as they come; false when the
+    // bytes are not text in the encoding given.
+    bool takeWholeLines()
+    {
+        std::size_t taken = 0;
+        if (skipping_) {
+            const std::size_t at = bytes_.find(lineEnd_);
+            skipping_ = at == std::string::npos;
+            taken = skipping_ ? bytes_.size() : at + 1;
+        }
+        if (!skipping_) {
+            const std::size_t lastEnd = bytes_.rfind(lineEnd_);
+            const std::size_t whole = ended_ ? bytes_.size()
+                                      : lastEnd == std::string::npos || lastEnd < taken
+                                          ? taken
+                                          : lastEnd + 1;
+            if (whole > taken && !convert(bytes_.substr(taken, whole - taken), offset_ + taken)) {
+                return false;
+            }
+            taken = std::max(taken, whole);
+            if (bytes_.size() - taken >= MOST_KEPT) {
+                lines_.push_back({std::string(), true}); // a line that will not fit any entry
+                skipping_ = true;
+                taken = bytes_.size();
+            }
+        }
+        bytes_.erase(0, taken);
+        offset_ += static_cast<long long>(taken);
+        return true;
+    }
+
+    // Converts `block`, whole lines that start at `offset` in the file, into lines_; false when
+    // it is not text in the encoding given.
+    bool convert(std::string block, long long offset)
+    {
+        std::string reason;
+        if (!options_.encoding.empty() &&
+            !quotefile::toUtf8(options_.encoding, block, reason, offset)) {
+            facts_.error = " as " + options_.encoding + ": " + reason;
+            return false;
+        }
+        block = withoutEscapes(block, facts_.escapes);
+        if (options_.encoding.empty() && !isUtf8(block)) {
+            facts_.notUtf8 = true;
+            block = platform::asUtf8(block); // so that the quote file is UTF-8 throughout
+        }
+        if (options_.decodeRot13) {
+            block = rot13(block);
+        }
+        for (std::size_t start = 0; start < block.size();) {
+            std::size_t end = std::min(block.find(lineEnd_, start), block.size());
+            const std::size_t next = end + 1;
+            if (end > start && block[end - 1] == '\r' && lineEnd_ == '\n') {
+                end--; // a CR before a line feed ends the line with it
+            }
+            lines_.push_back({block.substr(start, end - start), false});
+            start = next;
+        }
+        return true;
+    }
+
+    platform::ByteSource& source_;
+    const ReadOptions& options_;
+    FileFacts facts_;
+    std::string bytes_;    // read and not yet made lines
+    long long offset_ = 0; // of bytes_ in the file
+    char lineEnd_ = '\n';
+    bool started_ = false;
+    bool ended_ = false;    // the source is read to its end
+    bool skipping_ = false; // the rest of a line too long to keep
+    std::vector<Line> lines_;
+    std::size_t waiting_ = 0; // the first of lines_ not yet handed on
+};
 
 } // namespace
 
@@ -700,7 +761,10 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         waiting.clear();
     };
     int line = 0;
-    FileFacts facts = readLines(source, options, [&](std::string lineText, bool cut) {
+    FortuneLines lines(source, options);
+    std::string lineText;
+    for (FortuneLines::Next next; (next = lines.next(lineText)) != FortuneLines::END;) {
+        const bool cut = next == FortuneLines::TOO_LONG;
         line++;
         if (kind == Kind::UNDECIDED) {
             if (line == 1) {
@@ -718,13 +782,14 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         } else {
             takeFortuneLine(std::move(lineText), cut, line);
         }
-    });
+    }
     if (kind == Kind::UNDECIDED) {
         decide(line > 1 ? Kind::QUOTES : Kind::FORTUNES); // a number alone is a fortune
     }
     if (kind == Kind::FORTUNES) {
         endFortune(); // the last fortune ends with the file
     }
+    FileFacts& facts = lines.facts();
     facts.hashes = hashes;
     facts.quoteFile = kind == Kind::QUOTES;
     return facts;
