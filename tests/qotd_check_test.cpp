@@ -287,6 +287,19 @@ const Fixture FIXTURES[] = {
      "author as a saying; join them, with # where the quotation should break\n"
      "quotes.lst: count 7, 7 entries: 1 error, no warnings\n",
      1},
+    // The same split, where its halves do not read as one sentence: found where the lines
+    // begin to fit the roles one place on, without the weight of halves that go on.
+    {"a quotation split after a full stop",
+     "7\n" + SLIP_ENTRIES[0] +
+         "No man ever steps in the same river twice.\nFor it is not the same river, nor the "
+         "same man.\nHeraclitus\n" +
+         SLIP_ENTRIES[2] + SLIP_ENTRIES[3] + SLIP_ENTRIES[4] + SLIP_ENTRIES[5] + SLIP_ENTRIES[6],
+     "quotes.lst:5: error: this line reads as a saying where entry 2's author should be, and "
+     "from here on qotd shows each saying as an author and each author as a saying: entry 2's "
+     "author is missing before it (add it), or its saying goes on here over two lines (join "
+     "them, with # where it should break)\n"
+     "quotes.lst: count 7, 7 entries: 1 error, no warnings\n",
+     1},
     {"a missing author",
      "6\n" + SLIP_ENTRIES[0] + "No man ever steps in the same river twice.\n" + SLIP_ENTRIES[2] +
          SLIP_ENTRIES[3] + SLIP_ENTRIES[4] + SLIP_ENTRIES[5] + SLIP_ENTRIES[6],
