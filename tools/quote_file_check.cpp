@@ -4,6 +4,7 @@
 #include "quote_file_check.h"
 #include "line_rules.h"
 #include "quote_file_reading.h"
+#include "quote_file_words.h"
 
 #include "display_text.h"
 #include "platform.h"
@@ -19,9 +20,6 @@ namespace {
 
 using platform::LARGEST_COUNT;
 
-constexpr char SHOWN_AS_REPLACEMENT[] = "is shown as \"\xEF\xBF\xBD\"";
-constexpr char READING_QUOTE[] = "\"IO Error reading quote!\"";
-constexpr char READING_QUOTEE[] = "\"IO Error reading quotee!\"";
 // How many more lines must fit the roles one place on than their own before the lines are
 // taken to pair the wrong way round.
 constexpr int MIN_PAIRING_EVIDENCE = 4;
@@ -29,33 +27,6 @@ constexpr int MIN_PAIRING_EVIDENCE = 4;
 // rostet.") weigh as this many lines that fit their roles, in telling where a line too many
 // is: a quotation split in two reads so, a quotation and the next one rarely do.
 constexpr int SPLIT_HALVES_WEIGHT = 1;
-
-// 65536 as "65,536".
-std::string grouped(long long n)
-{
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return digits;
-}
-
-// "45", "45 and 46" or "45 to 50".
-std::string span(int first, int last)
-{
-    if (first == last) {
-        return std::to_string(first);
-    }
-    return std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
-}
-
-// `text` as a box would show it, in quotation marks.
-std::string quoted(const std::string& text)
-{
-    std::string shown(platform::displayTextSize(text.size()), '\0');
-    platform::displayText(text.c_str(), shown.data(), shown.size());
-    return "\"" + std::string(shown.c_str()) + "\"";
-}
 
 // The text of a read as a box gets it: up to a NUL byte, without the line feed.
 std::string shownPart(const std::string& text)
@@ -144,8 +115,7 @@ class Checker {
             countEntries();
             if (isUtf16(reading_.reads[0])) {
                 // Every line would be full of NUL bytes: the encoding is the one thing to mend.
-                add(1, 0, true,
-                    "the file is in UTF-16, which qotd reads as bytes: save it as UTF-8");
+                add(1, 0, true, words::fileIsUtf16());
                 reportCount();
             } else {
                 for (const Line& line : reading_.lines) {
@@ -231,11 +201,7 @@ class Checker {
         const std::string text = shownPart(reading_.reads[static_cast<std::size_t>(read)]);
         const std::size_t first = text.find_first_not_of(" \t");
         if (first == std::string::npos && read % 2 == 1) {
-            add(line.number, 0, true,
-                "an empty line where entry " + std::to_string((read + 1) / 2) +
-                    "'s saying should be: every line after it is read one place on, so each "
-                    "saying after it is shown as an author and each author as a saying; remove "
-                    "the empty line");
+            add(line.number, 0, true, words::emptyLineForASaying((read + 1) / 2));
             blankSaying_ = true;
             return;
         }
@@ -246,31 +212,16 @@ class Checker {
         }
         const std::size_t last = text.find_last_not_of(" \t");
         if (text[first] == '#') {
-            add(line.number, static_cast<int>(first) + 1, false,
-                "the line starts with \"#\", which puts an empty line before it in the box");
+            add(line.number, static_cast<int>(first) + 1, false, words::lineStartsWithHash());
         }
         if (text[last] == '#' && last != first) {
-            add(line.number, static_cast<int>(last) + 1, false,
-                "the line ends with \"#\", which puts an empty line after it in the box");
+            add(line.number, static_cast<int>(last) + 1, false, words::lineEndsWithHash());
         }
     }
 
     void reportSplitLine(const Line& line)
     {
-        const long long moved = line.reads - 1;
-        std::string message = "the line is " + std::to_string(line.length) +
-                              " bytes long, more than the " + std::to_string(LONGEST_WHOLE_LINE) +
-                              " that qotd reads as one line: it reads it as " +
-                              std::to_string(line.reads) + " lines, so ";
-        if (moved % 2 == 1) {
-            message += "every saying after it is shown as an author and every author as a saying";
-        } else {
-            message +=
-                "every entry after it is read " + plural(moved / 2, "place", "places") + " on";
-        }
-        add(line.number, 0, true,
-            message + "; shorten it by " +
-                plural(line.length - LONGEST_WHOLE_LINE, "byte", "bytes"));
+        add(line.number, 0, true, words::lineTooLong(line.length, line.reads, LONGEST_WHOLE_LINE));
         anySplit_ = true;
     }
 
@@ -306,19 +257,16 @@ class Checker {
             for (std::size_t at = 0; at < part.size();) {
                 const int column = partStart + static_cast<int>(at);
                 if (text[at] == '\0') {
-                    note(nul, column, "a NUL byte: the box shows this line only up to it");
+                    note(nul, column, words::nulByte());
                     break;
                 }
                 if (text[at] == '\t') {
-                    note(tab, column,
-                         "a tab: the window sets what follows it further right, and the terminal "
-                         "counts it as no column when it centres the line; a space would do");
+                    note(tab, column, words::tab());
                     at++;
                     continue;
                 }
                 if (text[at] == '\r') {
-                    note(cr, column,
-                         std::string("a CR that is not before a LF ") + SHOWN_AS_REPLACEMENT);
+                    note(cr, column, words::crNotBeforeLf());
                     at++;
                     continue;
                 }
@@ -333,53 +281,33 @@ class Checker {
                         controlCodes.push_back(code);
                     }
                 } else if (character.replaced) {
-                    char byte[8];
-                    std::snprintf(byte, sizeof byte, "0x%02X",
-                                  static_cast<unsigned>(character.read));
                     note(unassigned, column,
-                         std::string("the byte ") + byte +
-                             " is neither UTF-8 nor a character of Windows-1252: it " +
-                             SHOWN_AS_REPLACEMENT);
+                         words::unassignedByte(static_cast<unsigned>(character.read)));
                 }
                 at += static_cast<std::size_t>(character.length);
             }
         }
         // Every control character of the line by its code, each once.
-        if (controlCodes.size() == 1) {
-            control.message =
-                "the control character " + controlCodes[0] + " " + SHOWN_AS_REPLACEMENT;
-        } else if (!controlCodes.empty()) {
-            std::string codes;
-            for (std::size_t k = 0; k < controlCodes.size(); k++) {
-                codes += (k == 0                         ? ""
-                          : k + 1 == controlCodes.size() ? " and "
-                                                         : ", ") +
-                         controlCodes[k];
-            }
-            control.message = "the control characters " + codes + " are shown as \"\xEF\xBF\xBD\"";
+        if (!controlCodes.empty()) {
+            control.message = words::controlCharacters(controlCodes);
         }
         // Of a line longer than all the reads qotd makes, only what those reads take counts.
-        const std::string where = endRead - firstRead < line.reads
-                                      ? " in the part of this line that qotd reads"
-                                      : " on this line";
+        const bool partRead = endRead - firstRead < line.reads;
         for (const Kind* kind : {&nul, &cr, &control, &unassigned, &tab}) {
             if (kind->times > 0) {
-                const std::string times =
-                    kind->times > 1 ? " (" + std::to_string(kind->times) + " times" + where + ")"
-                                    : "";
-                add(line.number, kind->column, kind->error, kind->message + times);
+                add(line.number, kind->column, kind->error,
+                    kind->message + words::timesOnTheLine(kind->times, partRead));
             }
         }
     }
 
     void reportNoFirstLine()
     {
-        const std::string shows = ": qotd shows \"IO Error reading number of quotes!\"";
         // Any other first byte would have made a first line.
         if (reading_.beyond.ctrlZ) {
-            add(1, 1, true, "the file begins with a Ctrl-Z, which ends it" + shows);
+            add(1, 1, true, words::fileBeginsWithCtrlZ());
         } else {
-            add(1, 0, true, "the file is empty" + shows);
+            add(1, 0, true, words::fileIsEmpty());
         }
     }
 
@@ -391,14 +319,9 @@ class Checker {
             return;
         }
         const int more = static_cast<int>(noAuthor_.size()) - 1;
-        add(noAuthor_.front().first, 0, false,
-            "entry " + std::to_string(noAuthor_.front().second / 2) +
-                " has no author: its author line is empty" +
-                (more > 0 ? ", as are those of " + plural(more, "more entry", "more entries")
-                          : ""));
+        add(noAuthor_.front().first, 0, false, words::noAuthor(noAuthor_.front().second / 2, more));
     }
 
-    // A count that the file's entries would make, if that can be told.
     // The count that the file's entries make, when it can be told: a split line, a blank
     // line where a saying should be, or a saying left without its author needs mending first.
     int countThatFits() const
@@ -408,43 +331,22 @@ class Checker {
         return told ? held : 0;
     }
 
-    std::string countAdvice() const
-    {
-        const int held = countThatFits();
-        if (held == 0) {
-            return "";
-        }
-        if (held > LARGEST_COUNT) {
-            return "; a count names " + std::to_string(LARGEST_COUNT) +
-                   " entries at most, so make the first line " + std::to_string(LARGEST_COUNT) +
-                   " and move " +
-                   (held == LARGEST_COUNT + 1
-                        ? std::string("the entry")
-                        : "the " + grouped(held - LARGEST_COUNT) + " entries") +
-                   " after entry " + std::to_string(LARGEST_COUNT) + " to a file of their own";
-        }
-        return "; make the first line " + std::to_string(held) + " (qotd-check --fix does)";
-    }
+    std::string countAdvice() const { return words::countAdvice(countThatFits(), LARGEST_COUNT); }
 
     void reportCount()
     {
-        const std::string shows = ": qotd shows \"Invalid number of quotes!\"";
         if (countLine_.column == 0) {
-            addCountError(1,
-                          "the first line does not start with a number, so the count reads as 0" +
-                              shows + countAdvice());
+            addCountError(1, words::countIsNotANumber(countAdvice()));
             return;
         }
         if (!report_.countValid) {
-            addCountError(countLine_.column, "the count is " + countLine_.number +
-                                                 ", outside 1 to " + std::to_string(LARGEST_COUNT) +
-                                                 shows + countAdvice());
+            addCountError(countLine_.column, words::countIsOutOfRange(
+                                                 countLine_.number, LARGEST_COUNT, countAdvice()));
             return;
         }
         if (!countLine_.rest.empty()) {
             add(1, countLine_.restColumn, false,
-                "qotd reads the count as " + std::to_string(report_.count) +
-                    " and ignores what follows it on the line: " + quoted(countLine_.rest));
+                words::textAfterTheCount(report_.count, countLine_.rest));
         }
     }
 
@@ -456,26 +358,11 @@ class Checker {
         const int count = report_.count;
         const int read = report_.entriesRead;
         if (count > read) {
-            // Every pick beyond the entries fails at the first line missing: the author of a
-            // saying left over, or else the next saying.
-            const std::string picks =
-                std::string(sayingReadLast_ ? READING_QUOTEE : READING_QUOTE) +
-                (count == read + 1 ? " for pick " : " for picks ") + span(read + 1, count);
-            const int failing = failingStarts();
-            addCountError(0, "the count is " + std::to_string(count) + " but the file holds " +
-                                 plural(read, "entry", "entries") +
-                                 (sayingReadLast_ ? " and a saying without its author line" : "") +
-                                 ": qotd shows " + picks + " instead of a quotation, on " +
-                                 grouped(failing) + " of the " + grouped(SEEDS) +
-                                 " seconds the clock gives (" + share(failing) + " of starts)" +
-                                 countAdvice());
+            addCountError(0, words::countBeyondTheEntries(count, read, sayingReadLast_,
+                                                          failingStarts(), SEEDS, countAdvice()));
         } else if (report_.entriesHeld > count) {
-            const int held = report_.entriesHeld;
-            addCountError(0, "the count is " + std::to_string(count) + " but the file holds " +
-                                 plural(held, "entry", "entries") + ": " +
-                                 (held == count + 1 ? "entry " : "entries ") +
-                                 span(count + 1, held) + (held == count + 1 ? " is" : " are") +
-                                 " never shown" + countAdvice());
+            addCountError(0,
+                          words::countBelowTheEntries(count, report_.entriesHeld, countAdvice()));
         }
     }
 
@@ -519,20 +406,16 @@ class Checker {
         }
         for (const LineRole& line : lineRoles_) {
             if (isANumberAlone(textOf(line.read))) {
-                add(line.line, 0, true,
-                    "this line holds a number alone, as a quote file's first line does: two "
-                    "quote files joined here (as cat a.lst b.lst joins them) keep the second "
-                    "one's count, which moves every line after it one place on; remove the line, "
-                    "and make the first line count the entries of both");
+                add(line.line, 0, true, words::numberAlone());
                 return;
             }
         }
-        // Each place's score: the lines before it fitting their own roles, and those from it on
-        // the other's, as 2 x (fit before it) - (fit of all); the end of the file is the place
-        // where no line is out of place, and the last saying lacks its author.
         // Read in the usual roles: a file whose roles are the other way round from its start
         // looks, by its lines alone, like one with a line too many near its start.
         namesReadAsSayings_ = false;
+        // Each place's score: the lines before it fitting their own roles, and those from it on
+        // the other's, as 2 x (fit before it) - (fit of all); the end of the file is the place
+        // where no line is out of place, and the last saying lacks its author.
         int all = 0;
         for (const LineRole& line : lineRoles_) {
             all += fitsItsPlace(line);
@@ -590,38 +473,20 @@ class Checker {
     // file when `at` is past them.
     void reportOutOfPlace(std::size_t at)
     {
-        const std::string moves = "each saying as an author and each author as a saying";
         if (at == lineRoles_.size()) {
-            const int entry = (reading_.lastWithText + 1) / 2;
             add(reading_.lastWithTextLine, 0, true,
-                "entry " + std::to_string(entry) +
-                    "'s author is missing: the file ends after its saying; add the author on "
-                    "the line after it");
+                words::authorMissingAtTheEnd((reading_.lastWithText + 1) / 2));
             return;
         }
         const LineRole& line = lineRoles_[at];
-        const std::string entry = std::to_string((line.read + 1) / 2);
+        const int entry = (line.read + 1) / 2;
         if (splitsAt(at)) {
             const int first = lineRoles_[at - 1].line;
-            add(first, 0, true,
-                "lines " + std::to_string(first) + " and " + std::to_string(line.line) +
-                    " read as one quotation split over two lines: qotd shows the second half as "
-                    "entry " +
-                    entry + "'s author, and from there on " + moves +
-                    "; join them, with # where the quotation should break");
+            add(first, 0, true, words::splitQuotation(first, line.line, entry));
         } else if (isAuthorsPlace(at)) {
-            add(line.line, 0, true,
-                "this line reads as a saying where entry " + entry +
-                    "'s author should be, and from here on qotd shows " + moves + ": entry " +
-                    entry +
-                    "'s author is missing before it (add it), or its saying goes on here over "
-                    "two lines (join them, with # where it should break)");
+            add(line.line, 0, true, words::sayingWhereAnAuthorShouldBe(entry));
         } else {
-            add(line.line, 0, true,
-                "this line reads as an author where entry " + entry +
-                    "'s saying should be, and from here on qotd shows " + moves +
-                    ": a saying is missing before it (add it), or the author before it takes two "
-                    "lines (join them, with # where it should break)");
+            add(line.line, 0, true, words::authorWhereASayingShouldBe(entry));
         }
     }
 
@@ -635,7 +500,7 @@ class Checker {
             return; // each of those is reported as the cause already, odd lines by
                     // reportOddLines
         }
-        namesReadAsSayings_ = false;
+        namesReadAsSayings_ = false; // the usual roles, to judge whether the file's are
         namesReadAsSayings_ = readsTheOtherWayRound();
         // How much better the lines from each one on fit the roles one place on, over all of
         // them and over those where sayings and where authors should stand: both must fit,
@@ -669,14 +534,8 @@ class Checker {
             return;
         }
         const LineRole& from = lineRoles_[bestAt];
-        const std::string entry = std::to_string((from.read + 1) / 2);
-        const bool authorsPlace = from.read % 2 == 0;
         add(from.line, 0, true,
-            std::string("this line reads as ") + (authorsPlace ? "a saying" : "an author") +
-                " where entry " + entry + "'s " + (authorsPlace ? "author" : "saying") +
-                " should be: from here on each saying is shown as an author and each author as "
-                "a saying. Just before it, a quotation may be split over two lines (join them, "
-                "with # where it should break), or an author is missing (add it)");
+            words::pairedTheWrongWayRound(from.read % 2 == 0, (from.read + 1) / 2));
     }
 
     // The starts (seeds) whose pick lies beyond the entries read.
@@ -690,17 +549,6 @@ class Checker {
         return failing;
     }
 
-    static std::string share(int starts)
-    {
-        const double percent = 100.0 * starts / SEEDS;
-        if (percent < 0.05) {
-            return "under 0.1%";
-        }
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f%%", percent);
-        return text;
-    }
-
     // Text after a Ctrl-Z, which ends the file for qotd.
     void reportCtrlZ()
     {
@@ -708,8 +556,7 @@ class Checker {
             return; // none, or only line ends or blanks after it: an old editor's end of file
         }
         add(reading_.endLine, reading_.endColumn, true,
-            "a Ctrl-Z ends the file here: qotd never reads the " +
-                plural(reading_.beyond.bytesAfterCtrlZ, "byte", "bytes") + " after it");
+            words::textAfterCtrlZ(reading_.beyond.bytesAfterCtrlZ));
     }
 
     Reading reading_;
