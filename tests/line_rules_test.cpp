@@ -118,6 +118,7 @@ TEST(LineRules, StartAnItemWithAMarkANumberOrASpeaker)
         EXPECT_TRUE(quotefile::startsAnItem(item)) << item;
     }
     for (const char* text : {"-dash", "2001 was a year.", "The rule is: none.", "<a b> c",
+                             "Vorz\xC3\xBCge haben: Die Freiheit der Rede", // words, no name
                              "Bright blue his jacket is,", ""}) {
         EXPECT_FALSE(quotefile::startsAnItem(text)) << text;
     }
@@ -162,9 +163,9 @@ TEST(LineRules, ReflowProseAndKeepTheBreaksTheAuthorMeant)
         {"the next word within it",
          {lineOf(60), lineOf(47), lineOf(20)},
          {lineOf(60) + " " + lineOf(47), lineOf(20)}},
-        // FILLED_MOST_COLUMNS: no editor filled a line of 81 columns.
-        {"80 columns", {lineOf(80), "next"}, {lineOf(80) + " next"}},
-        {"81 columns", {lineOf(81), "next"}, {lineOf(81), "next"}},
+        // FILLED_MOST_COLUMNS: no editor filled a line of 91 columns.
+        {"90 columns", {lineOf(90), "next"}, {lineOf(90) + " next"}},
+        {"91 columns", {lineOf(91), "next"}, {lineOf(91), "next"}},
         {"verse",
          {"Old Tom Bombadil is a merry fellow, and a merry fellow is he,",
           "Bright blue his jacket is, and his boots are yellow as the sun."},

@@ -293,12 +293,21 @@ bool startsAnItem(const std::string& line)
         text.substr(0, nick).find(' ') == std::string::npos) {
         return true;
     }
+    // Each word of the name starts with a capital, as a name's do; "Vorzüge haben:" goes on.
     const std::size_t colon = text.find(':');
     const bool blankAfter =
         colon + 1 < text.size() && (text[colon + 1] == ' ' || text[colon + 1] == '\t');
-    return colon != std::string::npos && colon > 0 && blankAfter && text[0] >= 'A' &&
-           text[0] <= 'Z' && wordsIn(text.substr(0, colon)) <= 2 &&
-           charactersIn(text.substr(0, colon)) <= 20;
+    if (colon == std::string::npos || colon == 0 || !blankAfter) {
+        return false;
+    }
+    const std::string name = text.substr(0, colon);
+    bool capitals = true;
+    for (std::size_t word = 0; word != std::string::npos;) {
+        capitals = capitals && isCapital(firstCharacter(name.substr(word)));
+        word = name.find(' ', word);
+        word = word == std::string::npos ? word : word + 1;
+    }
+    return capitals && wordsIn(name) <= 2 && charactersIn(name) <= 20;
 }
 
 bool isVerse(const std::vector<std::string>& paragraph)

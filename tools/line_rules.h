@@ -72,16 +72,16 @@ double lettersIn(const std::string& text);
 
 // --- Prose and verse ---------------------------------------------------------------------------
 
-/// An editor fills prose to a column of 60 to 79: a paragraph whose widest line is narrower
+/// An editor fills prose to a column of 60 to 85: a paragraph whose widest line is narrower
 /// than this is verse, a list or a short saying, and keeps its lines.
 constexpr int FILLED_LEAST_COLUMNS = 56;
 /// An editor breaks a line where the next word would pass its fill column, which can lie a
 /// little beyond the widest line it made: a line this close to the widest, with its next
 /// word, was broken by the editor.
 constexpr int FILL_SLACK = 8;
-/// No editor fills wider than this: a longer line was written as one, and the break after it
-/// is the author's.
-constexpr int FILLED_MOST_COLUMNS = 80;
+/// No editor fills wider than this (the Russian collections are filled to 85): a longer line
+/// was written as one, and the break after it is the author's.
+constexpr int FILLED_MOST_COLUMNS = 90;
 
 /// Whether `paragraph` reads as verse: every line but the last ends with a mark that ends a
 /// clause or a sentence, and every line after the first starts with a capital letter, as
