@@ -210,6 +210,31 @@ TEST(LineRules, ReflowProseAndKeepTheBreaksTheAuthorMeant)
           "That doesn't mention their habits.   One end is moo, the other, milk."},
          {"Here is a verse about rabbits  The cow is of the bovine ilk;",
           "That doesn't mention their habits.   One end is moo, the other, milk."}},
+        {"a hanging paragraph",
+         {"Ekonomista - nie \xC5\x82"
+          "apie s\xC5\x82oni: uwa\xC5\xBC"
+          "a, \xC5\xBC"
+          "e s\xC5\x82o\xC5\x84 "
+          "z\xC5\x82"
+          "apie si\xC4\x99 sam, o ile tylko",
+          "        dobrze si\xC4\x99 mu zap\xC5\x82"
+          "aci."},
+         {"Ekonomista - nie \xC5\x82"
+          "apie s\xC5\x82oni: uwa\xC5\xBC"
+          "a, \xC5\xBC"
+          "e s\xC5\x82o\xC5\x84 "
+          "z\xC5\x82"
+          "apie si\xC4\x99 sam, o ile tylko dobrze si\xC4\x99 mu zap\xC5\x82"
+          "aci."}},
+        {"a note set in after a sentence",
+         {"Jak oni musz\xC4\x85 si\xC4\x99 m\xC4\x99"
+          "czy\xC4\x87 w tym basenie! Jaka ta woda "
+          "mokra!",
+          "\t\tpodczas zawod\xC3\xB3w p\xC5\x82ywackich w Seulu '88"},
+         {"Jak oni musz\xC4\x85 si\xC4\x99 m\xC4\x99"
+          "czy\xC4\x87 w tym basenie! Jaka ta woda "
+          "mokra!",
+          "podczas zawod\xC3\xB3w p\xC5\x82ywackich w Seulu '88"}},
         {"lines indented apart",
          {lineOf(60), "    " + lineOf(60), lineOf(60)},
          {lineOf(60), lineOf(60), lineOf(60)}},

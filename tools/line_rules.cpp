@@ -367,6 +367,11 @@ std::vector<std::string> reflowed(const std::vector<std::string>& paragraph)
     const auto isText = [](const std::string& text) {
         return lettersIn(text) >= TEXT_LEAST_LETTERS;
     };
+    // A hanging paragraph: every line after the first indented alike, further than the first.
+    bool hangs = indentOf(paragraph[1]) > indentOf(paragraph[0]);
+    for (std::size_t at = 2; hangs && at < paragraph.size(); at++) {
+        hangs = indentOf(paragraph[at]) == indentOf(paragraph[1]);
+    }
     std::vector<std::string> lines = {set[0]};
     std::size_t start = 0; // the line that began the last of `lines`
     for (std::size_t at = 1; at < paragraph.size(); at++) {
@@ -376,11 +381,14 @@ std::vector<std::string> reflowed(const std::vector<std::string>& paragraph)
         const bool filled = columns[at - 1] <= FILLED_MOST_COLUMNS &&
                             columns[at - 1] + 1 + firstWordColumns(line) > fillColumn - FILL_SLACK;
         // A line goes on at the indent of the one before it, after a paragraph's first line
-        // indented further, or under the text of an item, indented further than its mark.
+        // indented further, or less where the first goes on into it (a hanging paragraph; a
+        // line set in after a sentence is a note of its own), or under the text of an item,
+        // indented further than its mark.
         const int indent = indentOf(paragraph[at]);
         const int indentBefore = indentOf(paragraph[at - 1]);
         const bool continues =
             indent == indentBefore || (at == 1 && indentBefore > indent) ||
+            (at == 1 && hangs && !endsASentence(previous)) ||
             (startsAnItem(paragraph[start]) && indent > indentOf(paragraph[start]) &&
              (at == start + 1 || indent == indentBefore));
         // A quotation that opens after a sentence is someone else speaking.
