@@ -115,6 +115,14 @@ std::string withoutLeadingBlanks(const std::string& text)
     return first == std::string::npos ? "" : text.substr(first);
 }
 
+// `line` as an author's line: without the blanks that indent it, and with each tab a space.
+std::string authorLine(const std::string& line)
+{
+    std::string text = withoutLeadingBlanks(line);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
 // Lines as one line of a quote file, where "#" breaks them.
 std::string joined(const std::vector<std::string>& lines)
 {
@@ -163,11 +171,9 @@ std::string attribution(const std::string& line)
     std::string text = withoutLeadingBlanks(line);
     const std::string dash = dashOf(text);
     const std::size_t marks = dash == "--" ? text.find_first_not_of('-') : dash.size();
-    text = withoutLeadingBlanks(text.substr(std::min(marks, text.size())));
-    const std::size_t last = text.find_last_not_of("- \t");
-    text = last == std::string::npos ? "" : text.substr(0, last + 1);
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return text;
+    text = authorLine(text.substr(std::min(marks, text.size())));
+    const std::size_t last = text.find_last_not_of("- ");
+    return last == std::string::npos ? "" : text.substr(0, last + 1);
 }
 
 // Whether `line` names the author after the lines of `entry` from `first` on: it starts with
@@ -221,15 +227,17 @@ bool isCitation(const std::string& text)
                               text.find("\xE2\x80\x9C") != std::string::npos ||
                               text.find("\xC2\xAB") != std::string::npos;
     const bool balanced = std::count(text.begin(), text.end(), '"') % 2 == 0;
+    const auto endsWith = [](const std::string& whole, const std::string& end) {
+        return whole.size() >= end.size() &&
+               whole.compare(whole.size() - end.size(), end.size(), end) == 0;
+    };
     std::string end = text;
     if (end.size() >= 2 && end.back() == '.') {
         end.pop_back(); // a full stop after a title or a page, not inside the quotation
-        const char before = end.back();
-        if (before != '"' && !(before >= '0' && before <= '9') &&
-            end.compare(end.size() - std::min<std::size_t>(3, end.size()), std::string::npos,
-                        "\xE2\x80\x9D") != 0 &&
-            end.compare(end.size() - std::min<std::size_t>(2, end.size()), std::string::npos,
-                        "\xC2\xBB") != 0) {
+        const bool afterTitleOrPage = endsWith(end, "\"") || endsWith(end, "\xE2\x80\x9D") ||
+                                      endsWith(end, "\xC2\xBB") ||
+                                      (end.back() >= '0' && end.back() <= '9');
+        if (!afterTitleOrPage) {
             return false;
         }
     }
@@ -274,12 +282,13 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
         return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
     });
     // A citation holds quotation marks and a page's "s. 19", a name little but letters.
-    const bool citation = isCitation(name);
-    const bool named =
-        citation || (looksLikeName(name) && ends && lettersIn(name) >= NAME_LEAST_LETTERS);
+    const double letters = lettersIn(name);
+    const bool named = isCitation(name)
+                           ? letters >= TEXT_LEAST_LETTERS
+                           : looksLikeName(name) && ends && letters >= NAME_LEAST_LETTERS;
     return indent >= NAME_LEAST_INDENT && named && charactersIn(name) >= 2 && capital &&
            lowercase && (before.empty() || before.back() != ':') &&
-           lettersIn(name) >= TEXT_LEAST_LETTERS && lettersIn(above) >= TEXT_LEAST_LETTERS;
+           lettersIn(above) >= TEXT_LEAST_LETTERS;
 }
 
 // The saying's lines as the box should set them: each paragraph reflowed where its editor
@@ -329,9 +338,7 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
         if (isAttribution(lines, first, at)) {
             entry.author = {attribution(lines[at])};
             for (std::size_t next = at + 1; next < lines.size(); next++) {
-                std::string continued = withoutLeadingBlanks(lines[next]);
-                std::replace(continued.begin(), continued.end(), '\t', ' ');
-                entry.author.push_back(continued);
+                entry.author.push_back(authorLine(lines[next]));
             }
             sayingEnd = at;
             break;
@@ -341,8 +348,7 @@ bool entryOf(std::vector<std::string> lines, Entry& entry)
         }
     }
     if (entry.author.empty() && isIndentedName(lines, first)) {
-        entry.author = {withoutLeadingBlanks(lines.back())};
-        std::replace(entry.author[0].begin(), entry.author[0].end(), '\t', ' ');
+        entry.author = {authorLine(lines.back())};
         sayingEnd = lines.size() - 1;
     }
     while (lines[sayingEnd - 1].empty()) {
@@ -745,17 +751,19 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         bool cut;
     };
     std::vector<Waiting> waiting;
+    const auto take = [&](std::string lineText, bool cut, int number) {
+        if (kind == Kind::QUOTES) {
+            takeQuoteLine(std::move(lineText), cut, number);
+        } else {
+            takeFortuneLine(std::move(lineText), cut, number);
+        }
+    };
     const auto decide = [&](Kind decided) {
         kind = decided;
         int number = 0;
         for (Waiting& line : waiting) {
-            if (++number == 1 && kind == Kind::QUOTES) {
-                continue; // the count
-            }
-            if (kind == Kind::QUOTES) {
-                takeQuoteLine(std::move(line.text), line.cut, number);
-            } else {
-                takeFortuneLine(std::move(line.text), line.cut, number);
+            if (++number > 1 || kind == Kind::FORTUNES) { // a quote file's count is no entry
+                take(std::move(line.text), line.cut, number);
             }
         }
         waiting.clear();
@@ -777,10 +785,8 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
             } else if (line == QUOTE_FILE_TOLD_BY) {
                 decide(Kind::QUOTES);
             }
-        } else if (kind == Kind::QUOTES) {
-            takeQuoteLine(std::move(lineText), cut, line);
         } else {
-            takeFortuneLine(std::move(lineText), cut, line);
+            take(std::move(lineText), cut, line);
         }
     }
     if (kind == Kind::UNDECIDED) {

@@ -141,6 +141,19 @@ char32_t lastCharacter(const std::string& text)
     return at == 0 ? 0 : platform::shownCharacter(text.c_str() + at - 1).read;
 }
 
+// The first letter or digit of `text`, after the quotation marks and brackets that may open
+// it; 0 when it has none.
+char32_t firstAlphanumeric(const std::string& text)
+{
+    char32_t first = 0;
+    forEachCharacter(text, [&](char32_t c) {
+        if (first == 0 && isAlphanumeric(c)) {
+            first = c;
+        }
+    });
+    return first;
+}
+
 // A line of a paragraph as the box gets it: no indent, no blanks at the end, each tab a space.
 std::string setLine(const std::string& line)
 {
@@ -233,13 +246,7 @@ bool continuesTheSentence(const std::string& first, const std::string& second)
     if (endsASentence(first)) {
         return false;
     }
-    char32_t letter = 0; // the first of `second`, after quotation marks and brackets
-    forEachCharacter(trimmed(second), [&](char32_t c) {
-        if (letter == 0 && isAlphanumeric(c)) {
-            letter = c;
-        }
-    });
-    return endsAClause(first) || isSmall(letter);
+    return endsAClause(first) || isSmall(firstAlphanumeric(second));
 }
 
 bool isANumberAlone(const std::string& text)
@@ -313,15 +320,9 @@ bool startsAnItem(const std::string& line)
 bool isVerse(const std::vector<std::string>& paragraph)
 {
     for (std::size_t at = 1; at < paragraph.size(); at++) {
-        // The first letter, after any quotation marks and brackets that open the line.
-        char32_t first = 0;
-        forEachCharacter(trimmed(paragraph[at]), [&](char32_t c) {
-            if (first == 0 && (isLetter(c) || (c >= '0' && c <= '9'))) {
-                first = c;
-            }
-        });
         const std::string& before = paragraph[at - 1];
-        if (!isCapital(first) || !(endsAClause(before) || endsASentence(before))) {
+        if (!isCapital(firstAlphanumeric(paragraph[at])) ||
+            !(endsAClause(before) || endsASentence(before))) {
             return false;
         }
     }
