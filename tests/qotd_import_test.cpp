@@ -225,6 +225,11 @@ TEST(QotdImport, TakesTheTextAsItsAuthorMeantIt)
          {},
          "2\n1#is the loneliest number\nHarry Nilsson\nTwo.\n\n",
          "2 entries kept, 0 left out"},
+        {"a number beyond any count on the first line",
+         "99999999999999999999\nis a big number.\n%\n",
+         {},
+         "1\n99999999999999999999#is a big number.\n\n",
+         "1 entry kept, 0 left out"},
         {"ISO-8859-3",
          "Lernado havas maldol\xE6"
          "an radikon.\n%\n",

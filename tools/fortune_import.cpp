@@ -6,10 +6,10 @@
 #include "tool_io.h"
 
 #include "display_text.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -776,7 +776,7 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         line++;
         if (kind == Kind::UNDECIDED) {
             if (line == 1) {
-                count = cut || !isANumberAlone(lineText) ? 0 : std::atoi(lineText.c_str());
+                count = cut || !isANumberAlone(lineText) ? 0 : platform::atoi(lineText.c_str());
             }
             const bool percent = !cut && withoutTrailingBlanks(lineText) == "%";
             waiting.push_back({std::move(lineText), cut});
