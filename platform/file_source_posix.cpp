@@ -44,8 +44,12 @@ std::unique_ptr<ByteSource> sourceOwning(int fd)
 
 } // namespace
 
-std::unique_ptr<ByteSource> openFileSource(const char* name)
+std::unique_ptr<ByteSource> openFileSource(const char* name, PipeWriter writer)
 {
+    if (writer == PipeWriter::AWAITED) {
+        const int fd = open(name, O_RDONLY | O_CLOEXEC);
+        return fd < 0 ? nullptr : sourceOwning(fd);
+    }
     // Opened without waiting, so that a named pipe no one writes to cannot hold the start up
     // for ever: it then reads as an empty file. The reads wait as usual, so a pipe whose
     // writer is there delivers what it sends.

@@ -43,8 +43,9 @@ std::unique_ptr<ByteSource> sourceOwning(HANDLE file)
 
 } // namespace
 
-std::unique_ptr<ByteSource> openFileSource(const char* name)
+std::unique_ptr<ByteSource> openFileSource(const char* name, PipeWriter)
 {
+    // Opening a pipe on Windows never waits: a named pipe is there only while its server is.
     const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : sourceOwning(file);

@@ -40,8 +40,15 @@ class ByteSource {
 /// A text-mode stream over `source`.
 Stream* openStream(std::unique_ptr<ByteSource> source);
 
+/// Whether opening a named pipe waits for its writer.
+enum class PipeWriter {
+    NOT_AWAITED, // qotd's own file: a pipe no one writes to is an empty file, shown at once
+    AWAITED,     // a tool's input, which waits for what it was given, as cat does
+};
+
 /// The bytes of the file `name`, or null when it cannot be opened. fopen reads through it.
-std::unique_ptr<ByteSource> openFileSource(const char* name);
+std::unique_ptr<ByteSource> openFileSource(const char* name,
+                                           PipeWriter writer = PipeWriter::NOT_AWAITED);
 
 /// The bytes of standard input, or null without memory for them. Reading them leaves
 /// standard input itself open.

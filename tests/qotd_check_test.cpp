@@ -1,6 +1,5 @@
 // The built qotd-check on fixture files, each with one fault of the quote file: its exact
 // findings and exit status; and its boxes against the built qotd's for the same pick.
-#include "named_pipe.h"
 #include "qotd_runner.h"
 #include "quote_files.h"
 
@@ -494,27 +493,6 @@ TEST(QotdCheck, ReadsStandardInputAndNeverChangesTheFile)
     EXPECT_EQ(run.out, "<stdin>: count 44, 44 entries: no errors, no warnings\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(folder.snapshot(), before);
-}
-
-TEST(QotdCheck, ReadsANamedPipeWithoutWaitingForAWriterThatIsNotThere)
-{
-    // A named pipe no one writes to is an empty file; one with a writer is read as it comes.
-    TempFolder folder;
-    ASSERT_EQ(mkfifo((folder / "quotes.lst").c_str(), 0600), 0);
-    const ProcessResult alone = runCheck(folder);
-    EXPECT_FALSE(alone.timedOut);
-    EXPECT_EQ(alone.out, "quotes.lst:1: error: the file is empty: qotd shows \"IO Error reading "
-                         "number of quotes!\"\nquotes.lst: no count line, no entries: 1 error, "
-                         "no warnings\n");
-    EXPECT_EQ(alone.exitCode, 1);
-    std::filesystem::remove(folder / "quotes.lst");
-    NamedPipeWriter writer(folder / "quotes.lst", "1\nSaying\nQuotee\n");
-    ChildProcess check(std::vector<std::string>{QOTD_CHECK_PATH},
-                       {folder.path().string(), {"PATH=/usr/bin:/bin"}});
-    writer.closeOnceOpenedBy(check.pid());
-    const ProcessResult written = check.finish();
-    EXPECT_EQ(written.out, "quotes.lst: count 1, 1 entry: no errors, no warnings\n");
-    EXPECT_EQ(written.exitCode, 0);
 }
 
 TEST(QotdCheck, SaysWhatItCannotDo)

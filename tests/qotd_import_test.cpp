@@ -1,16 +1,25 @@
 // The built qotd-import on a fixture of every case, on Debian's fortunes-min, and on its own
 // output turned back into fortunes; what it writes passes qotd-check and qotd shows it.
-#include "named_pipe.h"
 #include "qotd_runner.h"
 #include "quote_files.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -550,24 +559,32 @@ TEST(QuoteFileTools, RunningOutOfMemoryIsAFailureThatSaysSo)
     }
 }
 
-TEST(QotdImport, ReadsANamedPipeWithoutWaitingForAWriterThatIsNotThere)
+TEST(QuoteFileTools, WaitForANamedPipesWriterAsCatDoes)
 {
-    // A named pipe no one writes to is an empty file; one with a writer is read as it comes.
-    TempFolder folder;
-    ASSERT_EQ(mkfifo((folder / "fortunes").c_str(), 0600), 0);
-    const ProcessResult alone = runImport(folder, {"fortunes"});
-    EXPECT_FALSE(alone.timedOut);
-    EXPECT_EQ(alone.out, "");
-    EXPECT_EQ(alone.err, "qotd-import: 0 entries kept, 0 left out\n");
-    EXPECT_EQ(alone.exitCode, 1);
-    std::filesystem::remove(folder / "fortunes");
-    NamedPipeWriter writer(folder / "fortunes", "A fortune.\n%\n");
-    ChildProcess import(std::vector<std::string>{QOTD_IMPORT_PATH, "fortunes"},
-                        {folder.path().string(), {"PATH=/usr/bin:/bin"}});
-    writer.closeOnceOpenedBy(import.pid());
-    const ProcessResult written = import.finish();
-    EXPECT_EQ(written.out, "1\nA fortune.\n\n");
-    EXPECT_EQ(written.exitCode, 0);
+    // A tool reads what it was given, however late it comes: the writer opens the pipe half a
+    // second after the tool.
+    const struct {
+        const char* tool;
+        std::string bytes;
+        std::string out;
+    } cases[] = {
+        {QOTD_IMPORT_PATH, "A fortune.\n%\n", "1\nA fortune.\n\n"},
+        {QOTD_CHECK_PATH, "1\nSaying\nQuotee\n",
+         "input: count 1, 1 entry: no errors, no warnings\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        TempFolder folder;
+        ASSERT_EQ(mkfifo((folder / "input").c_str(), 0600), 0);
+        ChildProcess tool(std::vector<std::string>{c.tool, "input"},
+                          {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(tool.hasEnded()) << "it read the pipe before its writer came";
+        std::ofstream(folder / "input", std::ios::binary) << c.bytes;
+        const ProcessResult run = tool.finish();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
 }
 
 TEST(QotdImport, ReadsStandardInputAndSaysWhatItCannotDo)
@@ -698,45 +715,242 @@ TEST(QuoteFileTools, ReadTheirCommandLinesAlike)
     }
 }
 
-TEST(QotdImport, WritesTheOutputFileWholeOrNotAtAll)
+// What a user sees of a file besides its bytes, links followed: what `sed -i` keeps.
+struct Metadata {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::map<std::string, std::string> attributes; // extended attributes, ACLs among them
+};
+
+Metadata metadataOf(const std::string& path)
 {
+    Metadata metadata;
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return metadata;
+    }
+    metadata = {status.st_mode, status.st_uid, status.st_gid, {}};
+    char names[4096];
+    const ssize_t size = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t length = getxattr(path.c_str(), names + at, value, sizeof value);
+        metadata.attributes[names + at] = std::string(value, length > 0 ? length : 0);
+    }
+    return metadata;
+}
+
+// Every name under `folder`, links not followed, and what each regular file and link holds
+// (a long file by its start and size, so that a difference reads at a glance).
+std::map<std::string, std::string> treeOf(const TempFolder& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        const std::string name = entry.path().lexically_relative(folder.path()).string();
+        if (entry.is_symlink()) {
+            tree[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            tree[name] = bytes.size() <= 100 ? bytes
+                                             : bytes.substr(0, 40) + "… (" +
+                                                   std::to_string(bytes.size()) + " bytes)";
+        } else {
+            tree[name] = "(not a regular file)";
+        }
+    }
+    return tree;
+}
+
+// An ACL granting user 1 (daemon) read access, as the kernel stores it: a version, then
+// (tag, permissions, id) for the owner, the named user, the group, the mask and the others.
+std::string aclGrantingDaemonRead()
+{
+    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &permissions, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    const std::uint32_t version = 2;
+    const std::uint32_t none = ~0u;
+    return std::string(reinterpret_cast<const char*>(&version), 4) + entry(0x01, 6, none) +
+           entry(0x02, 4, 1) + entry(0x04, 4, none) + entry(0x10, 4, none) + entry(0x20, 0, none);
+}
+
+TEST(QotdImport, ReplacesTheOutputAsTheUserHadItWholeOrNotAtAll)
+{
+    // Each case makes what -o names beside the user's quotes.lst, runs an import, and says
+    // which file then holds the new quote file with the old one's mode, owner and attributes;
+    // every other file stays as it was, and no other is left.
     const std::string users = "1\nMy own saying\nMe\n";
+    const std::string fortunes = "Brevity.\n-- Someone\n%\n";
+    const std::string quotes = "1\nBrevity.\nSomeone\n";
+    const std::string summary = "qotd-import: 1 entry kept, 0 left out\n";
+    const std::string longName = std::string(249, 'q');
+    const auto linkTo = [&](const std::string& target) {
+        return [target](const TempFolder& folder) {
+            std::filesystem::create_directory(folder / "synced");
+            std::filesystem::rename(folder / "quotes.lst", folder / "synced/quotes.lst");
+            const std::string to = target[0] == '/' ? folder.path().string() + target : target;
+            std::filesystem::create_symlink(to, folder / "quotes.lst");
+        };
+    };
+    const auto nothing = [](const TempFolder&) {};
     const struct {
         const char* name;
-        std::string fortunes;
-        std::string command; // run by sh in the folder, with QOTD_IMPORT set
-        std::string quotes;  // what quotes.lst holds after it
+        std::function<void(const TempFolder&)> prepare;
+        std::string command;  // run by sh in the folder, with QOTD_IMPORT set
+        std::string replaced; // the file that holds the new quote file after, if any
         std::string err;
         int exitCode;
+        bool asRoot = false; // only root can make the case
+        std::string out = "";
     } cases[] = {
-        {"written", "Brevity.\n-- Someone\n%\n", "exec \"$QOTD_IMPORT\" fortunes -o quotes.lst",
-         "1\nBrevity.\nSomeone\n", "qotd-import: 1 entry kept, 0 left out\n", 0},
-        {"no entry kept", "A # that would break the line.\n%\n",
-         "exec \"$QOTD_IMPORT\" fortunes -o quotes.lst", users,
+        {"a plain file", nothing, "-o quotes.lst", "quotes.lst", summary, 0},
+        {"a private file",
+         [](const TempFolder& folder) { chmod((folder / "quotes.lst").c_str(), 0600); },
+         "-o quotes.lst", "quotes.lst", summary, 0},
+        {"a read-only file",
+         [](const TempFolder& folder) { chmod((folder / "quotes.lst").c_str(), 0444); },
+         "-o quotes.lst", "quotes.lst", summary, 0},
+        {"another user's file",
+         [](const TempFolder& folder) {
+             ASSERT_EQ(chown((folder / "quotes.lst").c_str(), 1, 1), 0);
+         },
+         "-o quotes.lst", "quotes.lst", summary, 0, true},
+        {"a file with an ACL",
+         [&](const TempFolder& folder) {
+             const std::string acl = aclGrantingDaemonRead();
+             ASSERT_EQ(setxattr((folder / "quotes.lst").c_str(), "system.posix_acl_access",
+                                acl.data(), acl.size(), 0),
+                       0);
+         },
+         "-o quotes.lst", "quotes.lst", summary, 0},
+        {"a file with an extended attribute",
+         [](const TempFolder& folder) {
+             ASSERT_EQ(setxattr((folder / "quotes.lst").c_str(), "user.tag", "mine", 4, 0), 0);
+         },
+         "-o quotes.lst", "quotes.lst", summary, 0},
+        {"a relative link", linkTo("synced/quotes.lst"), "-o quotes.lst", "synced/quotes.lst",
+         summary, 0},
+        {"an absolute link", linkTo("/synced/quotes.lst"), "-o quotes.lst", "synced/quotes.lst",
+         summary, 0},
+        {"a link to a file not there yet", linkTo("new.lst"),
+         "umask 027; exec \"$QOTD_IMPORT\" "
+         "fortunes -o quotes.lst",
+         "new.lst", summary, 0},
+        {"a new file", nothing, "umask 027; exec \"$QOTD_IMPORT\" fortunes -o new.lst", "new.lst",
+         summary, 0},
+        {"a 249-byte name", [&](const TempFolder& folder) { folder.write(longName, users); },
+         "-o " + longName, longName, summary, 0},
+        {"standard output", nothing, "-o -", "", summary, 0, false, quotes},
+        {"a named pipe", [](const TempFolder& folder) { mkfifo((folder / "pipe").c_str(), 0600); },
+         "-o pipe", "", "qotd-import: pipe: not a regular file\n", 2},
+        {"a device node",
+         [](const TempFolder& folder) {
+             ASSERT_EQ(mknod((folder / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         },
+         "-o null", "", "qotd-import: null: not a regular file\n", 2, true},
+        {"a folder",
+         [](const TempFolder& folder) { std::filesystem::create_directory(folder / "folder"); },
+         "-o folder", "", "qotd-import: folder: not a regular file\n", 2},
+        {"standard input, a pipe, through /proc", nothing,
+         ": | exec \"$QOTD_IMPORT\" fortunes -o /dev/stdin", "",
+         "qotd-import: /dev/stdin: not a regular file\n", 2},
+        {"an open file without a name, through /proc", nothing,
+         "exec 3<>held.lst; rm held.lst; exec \"$QOTD_IMPORT\" fortunes -o /proc/self/fd/3", "",
+         "qotd-import: cannot write /proc/self/fd/3: No such file or directory\n", 2},
+        {"over the file-size limit", nothing,
+         "ulimit -f 1; exec \"$QOTD_IMPORT\" big --output quotes.lst", "",
+         "qotd-import: cannot write quotes.lst: File too large\n", 2},
+        {"nothing kept", nothing, "exec \"$QOTD_IMPORT\" hashes -o quotes.lst", "",
          "qotd-import: 0 entries kept, 1 left out: 1 holding \"#\"; --keep-hash keeps the one "
          "holding \"#\"\n",
          1},
-        {"over the file-size limit", manyFortunes(),
-         "ulimit -f 1; trap '' XFSZ; exec \"$QOTD_IMPORT\" fortunes --output quotes.lst", users,
-         "qotd-import: cannot write quotes.lst: File too large\n", 2},
-        {"into a full standard output", manyFortunes(), "exec \"$QOTD_IMPORT\" fortunes >/dev/full",
-         users, "qotd-import: cannot write standard output: No space left on device\n", 2},
+        {"into a full standard output", nothing, "exec \"$QOTD_IMPORT\" big >/dev/full", "",
+         "qotd-import: cannot write standard output: No space left on device\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.asRoot && getuid() != 0) {
+            continue; // only root may give a file to another user or make a device
+        }
         TempFolder folder;
         folder.write("quotes.lst", users);
-        folder.write("fortunes", c.fortunes);
+        folder.write("fortunes", fortunes);
+        folder.write("big", manyFortunes());
+        folder.write("hashes", "A # that would break the line.\n%\n");
+        c.prepare(folder);
+        const auto before = treeOf(folder);
+        const Metadata kept = metadataOf(c.replaced.empty() ? "" : folder / c.replaced);
+        const std::string command = c.command.rfind("-o ", 0) == 0
+                                        ? "exec \"$QOTD_IMPORT\" fortunes " + c.command
+                                        : c.command;
         const ProcessResult run = runProcess(
-            {"sh", "-c", c.command},
+            {"sh", "-c", command},
             {folder.path().string(), {"PATH=/usr/bin:/bin", "QOTD_IMPORT=" QOTD_IMPORT_PATH}});
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err); // the summary only once the output is written
         EXPECT_EQ(run.exitCode, c.exitCode);
-        const auto files = folder.snapshot();
-        EXPECT_EQ(files.at("quotes.lst").first, c.quotes);
-        EXPECT_EQ(files.size(), 2U) << "a file was left behind";
+        auto expected = before;
+        if (!c.replaced.empty()) {
+            expected[c.replaced] = quotes;
+            // A new file has the mode of any new file under the umask of 027.
+            const Metadata now = metadataOf(folder / c.replaced);
+            EXPECT_EQ(now.mode & 07777, kept.mode == 0 ? 0640u : kept.mode & 07777);
+            if (kept.mode != 0) {
+                EXPECT_EQ(now.owner, kept.owner);
+                EXPECT_EQ(now.group, kept.group);
+                EXPECT_EQ(now.attributes, kept.attributes);
+            }
+        }
+        EXPECT_EQ(treeOf(folder), expected) << "a file was changed, lost or left behind";
     }
+}
+
+TEST(QotdImport, LeavesNoNewFileInSightWhenKilledWhileWriting)
+{
+    // The new file is written unnamed: a run killed while it has the file open leaves only
+    // what was there.
+    TempFolder folder;
+    const std::string users = "1\nMy own saying\nMe\n";
+    folder.write("quotes.lst", users);
+    std::string fortunes;
+    for (int k = 0; k < 32767; k++) {
+        fortunes += "Fortune " + std::to_string(k) + std::string(200, '.') + "\n%\n";
+    }
+    folder.write("fortunes", fortunes);
+    const auto writing = [&](pid_t import) {
+        std::error_code error;
+        const std::filesystem::path fds = "/proc/" + std::to_string(import) + "/fd";
+        for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+            const std::string file = std::filesystem::read_symlink(fd, error).string();
+            if (file.rfind(folder.path().string() + "/", 0) == 0 && file != folder / "fortunes") {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool killedWhileWriting = false;
+    for (int attempt = 0; attempt < 20 && !killedWhileWriting; attempt++) {
+        ChildProcess import(
+            std::vector<std::string>{QOTD_IMPORT_PATH, "fortunes", "-o", "quotes.lst"},
+            {folder.path().string(), {"PATH=/usr/bin:/bin"}});
+        while (!import.hasEnded() && !killedWhileWriting) {
+            killedWhileWriting = writing(import.pid()) && kill(import.pid(), SIGKILL) == 0;
+        }
+        import.finish();
+        const auto files = folder.snapshot();
+        EXPECT_EQ(files.size(), 2u) << "a file was left behind";
+        if (killedWhileWriting) {
+            EXPECT_EQ(files.at("quotes.lst").first, users);
+        }
+        folder.write("quotes.lst", users);
+    }
+    EXPECT_TRUE(killedWhileWriting) << "no run was caught writing";
 }
 
 TEST(QotdImport, NamesAUtf16FileAndWritesNothing)

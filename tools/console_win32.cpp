@@ -1,12 +1,11 @@
 // The tools' platform parts on Windows: output written as bytes, without the C library's LF to
-// CR LF, to a console told that they are UTF-8; the system's words for a failure; a file
-// replaced whole; and text converted to UTF-8 from a code page.
+// CR LF, to a console told that they are UTF-8; the system's words for a failure; and text
+// converted to UTF-8 from a code page.
 #include "tool_io.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <random>
 #include <utility>
 
 #include <windows.h>
@@ -31,43 +30,6 @@ std::string systemErrorText()
         message.pop_back();
     }
     return message.empty() ? "unknown error" : message;
-}
-
-bool replaceFile(const std::string& path, const std::string& bytes)
-{
-    // A new file of its own beside the old one, moved over it once it is whole and on disk.
-    std::random_device random;
-    std::string temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; attempt++) {
-        temporary = path + ".new-" + std::to_string(random());
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-            return false;
-        }
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bool written = true;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        DWORD count = 0;
-        written = WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                            &count, nullptr) != 0 &&
-                  count > 0;
-        done += count;
-    }
-    written = written && FlushFileBuffers(file) != 0;
-    written = CloseHandle(file) != 0 && written;
-    if (written && MoveFileExA(temporary.c_str(), path.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-        return true;
-    }
-    const DWORD reason = GetLastError(); // kept for systemErrorText, past the clean-up
-    DeleteFileA(temporary.c_str());
-    SetLastError(reason);
-    return false;
 }
 
 bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason,

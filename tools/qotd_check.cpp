@@ -181,9 +181,7 @@ int fixCount(const std::string& path, const std::string& name, const quotefile::
                      quotefile::systemErrorText().c_str());
         return FAILED;
     }
-    if (!quotefile::replaceFile(path, withCountFixed(bytes, report))) {
-        std::fprintf(stderr, "qotd-check: cannot write %s: %s\n", name.c_str(),
-                     quotefile::systemErrorText().c_str());
+    if (!quotefile::writeQuoteFile("qotd-check", path, withCountFixed(bytes, report))) {
         return FAILED;
     }
     std::printf("%s:1: the count is now %d, the entries the file holds\n", name.c_str(),

@@ -40,8 +40,9 @@ const char HELP[] =
     "could not show whole are left out; once the quote file is written, a summary on standard\n"
     "error says how many and why.\n"
     "\n"
-    "  -o, --output OUTPUT  write the quote file to OUTPUT, replacing it only once the new\n"
-    "                       one is written whole: a failure leaves it as it was\n"
+    "  -o, --output OUTPUT  write the quote file to OUTPUT (- for standard output),\n"
+    "                       replacing it only once the new one is written whole, with\n"
+    "                       the old one's mode and owner: a failure leaves it as it was\n"
     "  --from-code=ENCODING read the files as text in ENCODING (KOI8-R, ISO-8859-3, ...;\n"
     "                       on Windows a code page number), not as UTF-8 or Windows-1252\n"
     "  --rot13              decode fortunes stored in rot13, as off-colour ones are, where\n"
@@ -62,7 +63,7 @@ const char HELP[] =
 // What a run is asked to do.
 struct Options {
     std::vector<std::string> files;
-    std::string output; // the file to write, or empty for standard output
+    std::string output = "-"; // the file to write, or "-" for standard output
     bool recursive = false;
     bool verbose = false;
     quotefile::ReadOptions reading;
@@ -253,17 +254,8 @@ int import(int argc, char** argv)
     }
     const std::string quotes = quotefile::quoteFileOf(kept);
     // The summary only once the quote file is written.
-    if (!options.output.empty()) {
-        if (!quotefile::replaceFile(options.output, quotes)) {
-            std::fprintf(stderr, "qotd-import: cannot write %s: %s\n", options.output.c_str(),
-                         quotefile::systemErrorText().c_str());
-            return FAILED;
-        }
-    } else {
-        std::fwrite(quotes.data(), 1, quotes.size(), stdout);
-        if (quotefile::finishOutput("qotd-import", 0) != 0) {
-            return FAILED;
-        }
+    if (!quotefile::writeQuoteFile("qotd-import", options.output, quotes)) {
+        return FAILED;
     }
     printSummary(options, fortunes, kept, notes);
     return quotefile::finishOutput("qotd-import", 0);

@@ -12,7 +12,8 @@ namespace quotefile {
 
 std::unique_ptr<platform::ByteSource> openInput(const std::string& name)
 {
-    return name == "-" ? platform::openStandardInput() : platform::openFileSource(name.c_str());
+    return name == "-" ? platform::openStandardInput()
+                       : platform::openFileSource(name.c_str(), platform::PipeWriter::AWAITED);
 }
 
 bool CommandLine::next()
@@ -93,6 +94,38 @@ int finishOutput(const char* name, int status)
         status = FAILED;
     }
     return platform::allWritten(stderr) ? status : FAILED;
+}
+
+bool writeQuoteFile(const char* name, const std::string& path, const std::string& bytes)
+{
+    if (path == "-") {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        return finishOutput(name, 0) == 0;
+    }
+    const Replacement replacement = replaceFile(path, bytes);
+    if (replacement.outcome == Replacement::NOT_A_REGULAR_FILE) {
+        std::fprintf(stderr, "%s: %s: not a regular file\n", name, path.c_str());
+        return false;
+    }
+    if (replacement.outcome == Replacement::READ_ONLY) {
+        std::fprintf(stderr, "%s: %s: read-only; clear its read-only attribute to replace it\n",
+                     name, path.c_str());
+        return false;
+    }
+    if (replacement.outcome == Replacement::FAILED) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", name, path.c_str(),
+                     systemErrorText().c_str());
+        return false;
+    }
+    std::string notKept;
+    for (const std::string& what : replacement.notKept) {
+        notKept += (notKept.empty() ? "" : ", ") + what;
+    }
+    if (!notKept.empty()) {
+        std::fprintf(stderr, "%s: %s: written without the old file's %s\n", name, path.c_str(),
+                     notKept.c_str());
+    }
+    return true;
 }
 
 } // namespace quotefile

@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quotefile {
 
 /// The bytes of the file `name`, or of standard input for "-", read through the platform's own
-/// file reading; null when it cannot be opened (systemErrorText then says why).
+/// file reading (a named pipe waits for its writer); null when it cannot be opened
+/// (systemErrorText then says why).
 std::unique_ptr<platform::ByteSource> openInput(const std::string& name);
 
 /// A tool's command line, read one argument at a time. Options come before, among and after
@@ -63,7 +65,8 @@ class CommandLine {
     std::string taken_;
 };
 
-/// Makes standard output and standard error take the tools' UTF-8 as it is written.
+/// Makes standard output and standard error take the tools' UTF-8 as it is written, and a
+/// write past a file-size limit a failure to write.
 void prepareOutput();
 
 /// Runs the tool `name`'s `work` on its command line with its output prepared, and returns its
@@ -74,10 +77,29 @@ int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char
 /// written: 2, saying why on standard error, when it could not be.
 int finishOutput(const char* name, int status);
 
-/// Writes `bytes` as the file `path`, replacing any file there only once all of them are
-/// written and on disk: a failure leaves the old file as it was. False, with systemErrorText
+/// How replacing a file went.
+struct Replacement {
+    enum Outcome {
+        REPLACED,
+        NOT_A_REGULAR_FILE, // a folder, device, pipe or socket, left alone
+        READ_ONLY,          // on Windows, a file marked read-only, left alone
+        FAILED,             // systemErrorText says why
+    };
+    Outcome outcome = FAILED;
+    /// What of the old file the new one could not be given: "owner", "group", "mode", "ACL",
+    /// or an extended attribute's name.
+    std::vector<std::string> notKept;
+};
+
+/// Writes `bytes` as the file `path` (the file a symbolic link points to, for a link),
+/// replacing any file there only once all of them are written and on disk, with the old file's
+/// permissions and owner: a failure leaves the old file as it was, and no other.
+Replacement replaceFile(const std::string& path, const std::string& bytes);
+
+/// Writes `bytes` as the quote file `path` for the tool `name`, or to standard output for "-":
+/// true once written, saying on standard error what the new file lacks of the old one; false,
 /// saying why, when it could not be written.
-bool replaceFile(const std::string& path, const std::string& bytes);
+bool writeQuoteFile(const char* name, const std::string& path, const std::string& bytes);
 
 /// Converts `bytes` from `encoding` (a name iconv knows on POSIX systems, a code page number on
 /// Windows) to UTF-8. False, with `reason` saying why, when the encoding is not known or the
