@@ -261,7 +261,7 @@ inline std::pair<int, int> testDisplays()
 class SilentListener {
   public:
     /// A TCP socket on 127.0.0.1, on the first free port of the test's X displays.
-    SilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)), hangUp_(false)
+    SilentListener() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), hangUp_(false)
     {
         const auto [first, last] = testDisplays();
         for (int number = first; number <= last && name_.empty(); number++) {
@@ -278,7 +278,7 @@ class SilentListener {
 
     /// A Unix socket at `path`.
     SilentListener(const std::string& path, bool hangUp)
-        : fd_(socket(AF_UNIX, SOCK_STREAM, 0)), hangUp_(hangUp)
+        : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)), hangUp_(hangUp)
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

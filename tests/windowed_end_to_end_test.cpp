@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -351,11 +354,98 @@ TEST_F(WindowedX11, UnderAWindowManagerTheFramedBoxIsCentredOnTheScreen)
     }
 }
 
+// A Unix socket at `path` that a process of another user (nobody) listens on, keeping what it
+// is sent.
+class OtherUsersSocket {
+  public:
+    explicit OtherUsersSocket(const std::string& path)
+    {
+        int received[2];
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (pipe2(received, O_CLOEXEC) != 0 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            return;
+        }
+        listener_ = fork();
+        if (listener_ == 0) {
+            // A connection's peer is whoever listened: nobody, from here on.
+            if (setgid(65534) != 0 || setuid(65534) != 0 || listen(fd, 8) != 0 ||
+                write(received[1], "+", 1) != 1) {
+                _exit(1);
+            }
+            char buffer[256];
+            for (int client; (client = accept(fd, nullptr, nullptr)) >= 0; close(client)) {
+                for (ssize_t count; (count = read(client, buffer, sizeof buffer)) > 0;) {
+                    [[maybe_unused]] const ssize_t kept = write(received[1], buffer, count);
+                }
+            }
+            _exit(0);
+        }
+        close(fd);
+        close(received[1]);
+        received_ = received[0];
+        char ready = 0;
+        listening_ = read(received_, &ready, 1) == 1;
+    }
+    ~OtherUsersSocket()
+    {
+        if (listener_ > 0) {
+            kill(listener_, SIGKILL);
+            waitpid(listener_, nullptr, 0);
+        }
+        close(received_);
+    }
+    OtherUsersSocket(const OtherUsersSocket&) = delete;
+    OtherUsersSocket& operator=(const OtherUsersSocket&) = delete;
+
+    bool listening() const { return listening_; }
+
+    /// What it was sent so far.
+    std::string received() const
+    {
+        std::string bytes;
+        char buffer[256];
+        pollfd ready{received_, POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+            const ssize_t count = read(received_, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+
+  private:
+    pid_t listener_ = -1;
+    int received_ = -1;
+    bool listening_ = false;
+};
+
 TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
 {
     // Each start shows its window on this display within `within`, and is dismissed.
     TempFolder runtime;
     const SilentListener silentBus(runtime / "bus", false);
+    // A bus address that runs a program: the program leaves a mark in the working folder.
+    const std::string busProgram = runtime / "bus-program";
+    {
+        std::ofstream(busProgram) << "#!/bin/sh\ntouch ran\nexec sleep 30\n";
+    }
+    std::filesystem::permissions(busProgram, std::filesystem::perms::owner_all);
+    const SilentListener silentTcp;
+    const std::string tcpPort =
+        std::to_string(6000 + std::stoi(silentTcp.name().substr(silentTcp.name().find(':') + 1)));
+    TempFolder sharedRuntime;
+    const bool asRoot = getuid() == 0; // only root can listen as another user
+    std::unique_ptr<OtherUsersSocket> otherUsersBus;
+    if (asRoot) {
+        otherUsersBus = std::make_unique<OtherUsersSocket>(sharedRuntime / "bus");
+        ASSERT_TRUE(otherUsersBus->listening());
+    }
     const std::vector<std::string> qotd = {QOTD_PATH};
     const struct {
         const char* name;
@@ -372,6 +462,18 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
          {"XDG_RUNTIME_DIR=" + runtime.path().string()},
          std::chrono::seconds(2),
          qotd},
+        {"a bus address that runs a program",
+         {"DBUS_SESSION_BUS_ADDRESS=unixexec:path=" + busProgram},
+         std::chrono::seconds(1),
+         qotd},
+        {"a bus address on TCP that never answers",
+         {"DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=" + tcpPort},
+         std::chrono::seconds(1),
+         qotd},
+        {"a session bus of another user's",
+         {"XDG_RUNTIME_DIR=" + sharedRuntime.path().string()},
+         std::chrono::seconds(1),
+         asRoot ? qotd : std::vector<std::string>{}},
         {"a relative runtime folder", {"XDG_RUNTIME_DIR=rel"}, std::chrono::seconds(5), qotd},
         {"the offscreen platform", {"QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(5), qotd},
         {"the minimal platform", {"QT_QPA_PLATFORM=minimal"}, std::chrono::seconds(5), qotd},
@@ -384,6 +486,9 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.command.empty()) {
+            continue; // a case only root can make
+        }
         TempFolder folder;
         folder.write("quotes.lst", QUOTES);
         const auto start = steady_clock::now();
@@ -400,6 +505,9 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out + run.err, "");
         EXPECT_EQ(folder.snapshot().size(), 1U) << "only quotes.lst: nothing created beside it";
+    }
+    if (otherUsersBus) {
+        EXPECT_EQ(otherUsersBus->received(), "") << "the box spoke to another user's bus";
     }
 }
 

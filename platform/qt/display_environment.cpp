@@ -163,11 +163,10 @@ QByteArray chosenDisplayPlatform()
     return {};
 }
 
-// The Unix socket named by the first of the bus addresses in `addresses`: a path, or an
-// abstract name after a NUL. Empty for any other kind of address.
-std::string unixSocketOf(const QByteArray& addresses)
+// The Unix socket named by the bus address `address`: a path, or an abstract name after a
+// NUL. Empty for any other kind of address.
+std::string unixSocketOf(const QByteArray& address)
 {
-    const QByteArray address = addresses.split(';').front();
     if (!address.startsWith("unix:")) {
         return "";
     }
@@ -183,9 +182,10 @@ std::string unixSocketOf(const QByteArray& addresses)
     return "";
 }
 
-// Whether the bus at the Unix socket `name` answers a new connection's first words in time: a
-// NUL and an AUTH with no mechanism, to which a bus replies with the mechanisms it offers.
-bool busAnswers(const std::string& name)
+// Whether the bus at the Unix socket `name` is the user's own and answers a new connection's
+// first words in time: a NUL and an AUTH with no mechanism, to which a bus replies with the
+// mechanisms it offers. A socket of another user's is sent nothing.
+bool ownBusAnswers(const std::string& name)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -203,7 +203,10 @@ bool busAnswers(const std::string& name)
         return false;
     }
     bool answers = false;
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0 && peer.uid == getuid() &&
         send(fd, hello, helloSize, MSG_NOSIGNAL) == helloSize) {
         pollfd reply{fd, POLLIN, 0};
         char byte = 0;
@@ -246,21 +249,22 @@ DisplayPlatform chooseDisplayPlatform()
                                        : DisplayPlatform{"", *x11 == X11::DROPPED};
 }
 
-// The session bus for the box's accessibility: the one the environment names, else the one
-// at the standard place under XDG_RUNTIME_DIR; none when there is neither, or when it does not
-// answer, so that the box never waits for it. (With no address at all, libdbus would start a
-// bus by running dbus-launch from PATH: the box runs no other program.)
+// The session bus for the box's accessibility: the first the environment names, else the one
+// at the standard place under XDG_RUNTIME_DIR; none when there is neither, when it is not a
+// Unix socket of the user's own, or when it does not answer, so that the box never waits for
+// it and runs nothing for it. (Other addresses run a program, unixexec:, or reach other
+// machines, tcp:; with no address at all, libdbus would start a bus by running dbus-launch
+// from PATH.)
 void chooseSessionBus()
 {
-    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS").split(';').front();
     if (address.isEmpty()) {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         address = runtime.isEmpty()
-                      ? QByteArray("disabled:")
+                      ? QByteArray()
                       : "unix:path=" + (runtime + "/bus").toPercentEncoding("/-_.*", "~");
     }
-    const std::string socketName = unixSocketOf(address);
-    if (!socketName.empty() && !busAnswers(socketName)) {
+    if (!ownBusAnswers(unixSocketOf(address))) {
         address = "disabled:";
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);

@@ -19,7 +19,8 @@ struct DisplayPlatform {
 DisplayPlatform chooseDisplayPlatform();
 
 /// Sets DBUS_SESSION_BUS_ADDRESS to the session bus the box's accessibility may use, or to
-/// none when there is no bus or it does not answer.
+/// none when there is no bus, when it is not a Unix socket of the user's own, or when it does
+/// not answer.
 void chooseSessionBus();
 
 /// Treats a relative XDG_RUNTIME_DIR as unset, as the XDG base-directory rules do.
