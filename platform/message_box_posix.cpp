@@ -2,7 +2,10 @@
 // terminal box. The window is shown by a child process that loads the Qt module, so that the
 // program itself never loads Qt: whatever fails in the window before it is up (a Qt fatal
 // error, a crash, a display that never answers), the program can still show the terminal box.
+#include "message_box_posix.h"
+#include "environment.h"
 #include "message_box.h"
+#include "message_box_terminal.h"
 #include "windowed_box.h"
 
 #include <algorithm>
@@ -41,20 +44,15 @@ constexpr struct {
     {WINDOW_SHOWN, milliseconds(20000)},   // Qt setting up its window and drawing it
 };
 constexpr std::size_t NO_STAGE_YET = 0; // how many stages were reported, at the start
+constexpr std::size_t DISPLAY_ANSWERED = 2;
 constexpr std::size_t SHOWN = std::size(STAGES);
+static_assert(STAGES[DISPLAY_ANSWERED - 1].stage == DISPLAY_ANSWERS);
 // A display too busy for the window process (a burst of clients starting at once has some
 // of their connections dropped, Qt's own too) may take it a moment later: the window process
 // is started again, this long after the last one ended, until RETRY_TIME after the first
 // that had to be.
 constexpr milliseconds BETWEEN_STARTS{50};
 constexpr milliseconds RETRY_TIME{2000};
-
-enum class Outcome {
-    Dismissed,      // the box was dismissed
-    NoWindow,       // no window was shown, and starting again would not change that
-    TryAgain,       // the display was busy, or Qt failed once the display had answered
-    LostAfterShown, // the window was shown and then lost (display gone, a crash)
-};
 
 std::string findModule()
 {
@@ -134,6 +132,29 @@ Report nextReport(int reportFd, std::optional<milliseconds> time)
     }
 }
 
+// Reads the window process's reports until they come to an end: the stages in order, each
+// within its time, counted in `reached`, until the box's end is reported or the pipe ends.
+ReportsEnd followReports(int reportFd, std::size_t& reached)
+{
+    for (;;) {
+        const Report report = nextReport(
+            reportFd, reached < SHOWN ? std::optional(STAGES[reached].time) : std::nullopt);
+        if (report.kind == Report::TIMED_OUT) {
+            return ReportsEnd::TIMED_OUT;
+        }
+        if (report.kind == Report::ENDED) {
+            return ReportsEnd::CLOSED;
+        }
+        if (report.stage == DISMISSED) {
+            return ReportsEnd::DISMISSED;
+        }
+        if (report.stage == DISPLAY_BUSY) {
+            return ReportsEnd::DISPLAY_BUSY;
+        }
+        reached = stagesAfter(reached, report.stage);
+    }
+}
+
 // Opens the pipe the window process reports on, both ends above the standard streams, so that
 // the window process's redirection of its standard output and error can never close it.
 bool openReportPipe(int report[2])
@@ -158,12 +179,12 @@ bool openReportPipe(int report[2])
 }
 
 // Starts one window process and follows it through its stages until it has ended.
-Outcome showInWindowProcess(const std::string& module, const char* text, const char* caption,
-                            unsigned style)
+WindowOutcome showInWindowProcess(const std::string& module, const char* text, const char* caption,
+                                  unsigned style)
 {
     int pipeEnds[2];
     if (!openReportPipe(pipeEnds)) {
-        return Outcome::NoWindow;
+        return WindowOutcome::NO_WINDOW;
     }
     std::fflush(nullptr); // nothing buffered is written twice
     const pid_t program = getpid();
@@ -175,41 +196,43 @@ Outcome showInWindowProcess(const std::string& module, const char* text, const c
     close(pipeEnds[1]);
     if (child < 0) {
         close(pipeEnds[0]);
-        return Outcome::NoWindow;
+        return WindowOutcome::NO_WINDOW;
     }
 
-    // The stages in order, each within its time, until the window process says how the box
-    // ended or its pipe ends.
     std::size_t reached = NO_STAGE_YET;
-    Report report{Report::STAGE};
-    while (report.kind == Report::STAGE && report.stage != DISMISSED &&
-           report.stage != DISPLAY_BUSY) {
-        report = nextReport(pipeEnds[0],
-                            reached < SHOWN ? std::optional(STAGES[reached].time) : std::nullopt);
-        if (report.kind == Report::STAGE && reached < SHOWN &&
-            report.stage == STAGES[reached].stage) {
-            reached++;
-        }
-    }
+    const ReportsEnd end = followReports(pipeEnds[0], reached);
     close(pipeEnds[0]);
     // A window process that has said all it will (or missed its time, or lost its pipe) is
     // ended, so that the wait never hangs.
     kill(child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-
-    if (report.kind == Report::STAGE) {
-        return report.stage == DISMISSED ? Outcome::Dismissed : Outcome::TryAgain;
-    }
-    if (reached == SHOWN) {
-        return Outcome::LostAfterShown;
-    }
-    // Qt that ended after the display had answered (the second stage) may do better again.
-    return reached == SHOWN - 1 && report.kind == Report::ENDED ? Outcome::TryAgain
-                                                                : Outcome::NoWindow;
+    return windowOutcome(reached, end);
 }
 
 } // namespace
+
+std::size_t stagesAfter(std::size_t reached, char report)
+{
+    return reached < SHOWN && report == STAGES[reached].stage ? reached + 1 : reached;
+}
+
+WindowOutcome windowOutcome(std::size_t stagesReached, ReportsEnd end)
+{
+    if (end == ReportsEnd::DISMISSED) {
+        return WindowOutcome::DISMISSED;
+    }
+    if (stagesReached >= SHOWN) {
+        return WindowOutcome::LOST_AFTER_SHOWN;
+    }
+    // A busy display may take the window a moment later, and Qt that ended once the display
+    // had answered may do better again; a window process that hung would hang again.
+    if (end == ReportsEnd::DISPLAY_BUSY ||
+        (end == ReportsEnd::CLOSED && stagesReached == DISPLAY_ANSWERED)) {
+        return WindowOutcome::TRY_AGAIN;
+    }
+    return WindowOutcome::NO_WINDOW;
+}
 
 std::vector<std::string> moduleCandidates(const std::string& executable)
 {
@@ -224,12 +247,6 @@ std::vector<std::string> moduleCandidates(const std::string& executable)
 }
 
 namespace {
-
-bool isSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
 
 // Shows the box in a desktop window and waits until it is dismissed. Returns false, having
 // shown nothing, when there is no display, it does not answer, or the window cannot be
@@ -246,12 +263,12 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
     }
     std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     for (;;) {
-        const Outcome outcome = showInWindowProcess(module, text, caption, style);
-        if (outcome == Outcome::LostAfterShown) {
+        const WindowOutcome outcome = showInWindowProcess(module, text, caption, style);
+        if (outcome == WindowOutcome::LOST_AFTER_SHOWN) {
             std::exit(1); // the box went away without being dismissed: the run cannot go on
         }
-        if (outcome != Outcome::TryAgain) {
-            return outcome == Outcome::Dismissed;
+        if (outcome != WindowOutcome::TRY_AGAIN) {
+            return outcome == WindowOutcome::DISMISSED;
         }
         const auto now = std::chrono::steady_clock::now();
         giveUpAt = giveUpAt.value_or(now + RETRY_TIME);

@@ -1,5 +1,5 @@
 // The terminal box: what a message box shows, written as text where no window can be shown.
-#include "message_box.h"
+#include "message_box_terminal.h"
 #include "platform.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The task start-up on POSIX systems: main calls winMain once and exits with its result.
-#include "message_box.h"
+#include "message_box_terminal.h"
 #include "test.h"
 
 #include <cstdio>

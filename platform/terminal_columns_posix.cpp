@@ -1,7 +1,7 @@
 // The terminal box's columns on POSIX systems: a UTF-8 terminal's, as wcwidth counts them,
 // and the text wrapped to fit them.
 #include "display_text.h"
-#include "message_box.h"
+#include "message_box_terminal.h"
 
 #include <algorithm>
 #include <clocale>
@@ -123,6 +123,9 @@ std::vector<std::string> setInLines(const std::string& line, int width)
         }
         while (columns(word) > width) {
             const std::size_t cut = bytesWithin(word, width);
+            if (cut == word.size()) {
+                break; // one character wider than the line: it is a line of its own
+            }
             lines.push_back(word.substr(0, cut));
             word.erase(0, cut);
         }

@@ -1,5 +1,5 @@
 // The terminal box's columns on Windows: left to the console, which gets the text as laid out.
-#include "message_box.h"
+#include "message_box_terminal.h"
 
 namespace platform {
 

@@ -34,6 +34,10 @@ namespace {
 using platform::MessageDialog;
 using Look = std::function<void(MessageDialog&)>;
 
+// The guard's time as the README promises it ("half a second"), written out so that a change
+// to the box's own constant is caught.
+constexpr int PROMISED_GUARD_MS = 500;
+
 // When a test looks at the box: as soon as it is up, or once keys and clicks reach it.
 enum class When { Up, PastGuard };
 
@@ -430,6 +434,19 @@ TEST(MessageDialog, ANarrowBoxLeavesItsTitleBarRoomForTheWholeCaption)
     }
 }
 
+TEST(MessageDialog, LinesAreNeverWiderThanFourFifthsOfTheScreen)
+{
+    // Run on a screen of 1920 and of 360 logical pixels: on the narrow one the screen, not the
+    // measure, limits the lines, and the box still fits it.
+    look(LONG_SAYING + "\n\nSomeone\n", platform::MB_OK, [](MessageDialog& box) {
+        const int screenWidth = box.screen()->availableGeometry().width();
+        for (const Ink& line : inkLines(*textLabel(box))) {
+            EXPECT_LE(line.width(), screenWidth * 4 / 5);
+        }
+        EXPECT_LE(box.frameGeometry().width(), screenWidth);
+    });
+}
+
 TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
 {
     const std::string word(250, 'q');
@@ -678,7 +695,7 @@ TEST(MessageDialog, KeysAndClicksWhileTheBoxComesUpDoNothing)
     const std::pair<const char*, Look> afterwards[] = {
         {"Return once no key has come for the guard's time",
          [](MessageDialog& box) {
-             QTest::qWait(MessageDialog::GUARD_MS + 100);
+             QTest::qWait(PROMISED_GUARD_MS + 100);
              press(box, Qt::Key_Return);
          }},
         {"Close at once", [](MessageDialog& box) { box.close(); }},
@@ -704,7 +721,7 @@ TEST(MessageDialog, OkIsDisabledForAllToSeeUntilTheGuardEnds)
             while (box.guarding() && waited.elapsed() < 2000) {
                 QTest::qWait(10);
             }
-            EXPECT_GE(waited.elapsed() + 50, MessageDialog::GUARD_MS);
+            EXPECT_GE(waited.elapsed() + 50, PROMISED_GUARD_MS);
             EXPECT_TRUE(ok->isEnabled());
             EXPECT_FALSE(QAccessible::queryAccessibleInterface(ok)->state().disabled);
             EXPECT_EQ(box.focusWidget(), ok);
@@ -731,7 +748,7 @@ TEST(MessageDialog, ASteadyTypistNeverDismissesItAndReturnAfterAQuietSpellDoes)
                 EXPECT_TRUE(box.guarding());
             },
             [](MessageDialog& box) {
-                QTest::qWait(MessageDialog::GUARD_MS + 100);
+                QTest::qWait(PROMISED_GUARD_MS + 100);
                 press(box, Qt::Key_Return);
             },
             When::Up);

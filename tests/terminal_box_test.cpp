@@ -40,6 +40,7 @@ Shown run(const TempFolder& folder, std::vector<std::string> env, bool terminal,
     winsize size{24, static_cast<unsigned short>(columns), 0, 0};
     const pid_t child = forkpty(&terminalFd, nullptr, nullptr, columns > 0 ? &size : nullptr);
     if (child == 0) {
+        alarm(10); // a box that never ends fails the test instead of hanging it
         if (chdir(folderPath.c_str()) == 0) {
             execve(QOTD_PATH, argv, envp.data());
         }
@@ -123,6 +124,10 @@ TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCe
     const std::string saying118 =
         "The reasonable man adapts himself to the world; the unreasonable one persists in trying "
         "to adapt the world to himself.";
+    // 135 characters: three lines of at most 66 columns, two at 68 or more.
+    const std::string saying135 =
+        "Go not where the path might lead; go instead where there is no path, and leave a trail "
+        "for all those who will come after you to follow.";
     const struct {
         const char* name;
         std::string saying;
@@ -136,6 +141,11 @@ TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCe
         {"118 characters, 40 columns", saying118, 40, {}, 3, 40},
         {"118 characters, COLUMNS=50", saying118, 0, {"COLUMNS=50"}, 3, 50},
         {"118 characters, no width told", saying118, 0, {}, 2, 66},
+        // A terminal a little wider than a reading line still sets one.
+        {"135 characters, 67 columns", saying135, 67, {}, 3, 66},
+        {"135 characters, 68 columns", saying135, 68, {}, 3, 66},
+        {"135 characters, 69 columns", saying135, 69, {}, 3, 66},
+        {"135 characters, 70 columns", saying135, 70, {}, 3, 66},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +175,39 @@ TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCe
             const std::size_t text = lines[k].find_first_not_of(' ');
             EXPECT_EQ(text, (widest - (lines[k].size() - text)) / 2) << lines[k];
         }
+    }
+}
+
+TEST(TerminalBox, AWordWiderThanTheTerminalFillsEachLineItIsCutInto)
+{
+    // Only a word that fits no line is cut, where the line is full; the words around it are
+    // set as always. On a terminal narrower than a wide character each takes a line.
+    const struct {
+        const char* name;
+        const char* file;
+        int columns;
+        std::vector<std::string> lines; // as shown, without the spaces that centre them
+    } cases[] = {
+        {"a long word, then a short one",
+         "1\nRindfleischetikettierungs\u00fcberwachungsaufgaben\u00fcbertragungsgesetz "
+         "gilt.\nBGB\n",
+         40,
+         {"Rindfleischetikettierungs\u00fcberwachungsauf", "gaben\u00fcbertragungsgesetz gilt.", "",
+          "BGB"}},
+        {"wide characters on one column",
+         "1\n\u5343\u91cc\u4e4b\u884c\nLao\n",
+         1,
+         {"\u5343", "\u91cc", "\u4e4b", "\u884c", "", "L", "a", "o"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("quotes.lst", c.file);
+        std::vector<std::string> lines = linesOf(shown(folder, "C.UTF-8", true, c.columns));
+        for (std::string& line : lines) {
+            line.erase(0, line.find_first_not_of(' '));
+        }
+        EXPECT_EQ(lines, c.lines);
     }
 }
 

@@ -2,6 +2,7 @@
 // bus it may use, and which runtime folder, each checked before Qt gets it, so that Qt never
 // waits for ever on a display or a bus that does not answer.
 #include "display_environment.h"
+#include "environment.h"
 #include "windowed_box.h"
 
 #include <QByteArray>
@@ -25,12 +26,6 @@
 namespace platform {
 
 namespace {
-
-// Whether the environment variable `name` (DISPLAY, WAYLAND_DISPLAY) is set and not empty.
-bool isSet(const char* name)
-{
-    return !qEnvironmentVariableIsEmpty(name);
-}
 
 // How long the session bus may take to answer a new connection before it is passed over.
 constexpr std::chrono::milliseconds BUS_ANSWER_TIME{500};
