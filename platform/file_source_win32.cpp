@@ -1,5 +1,6 @@
 // The quote file's bytes on Windows, through ReadFile; and standard input's the same way.
 #include "text_stream.h"
+#include "utf16_win32.h"
 
 #include <new>
 
@@ -46,8 +47,9 @@ std::unique_ptr<ByteSource> sourceOwning(HANDLE file)
 std::unique_ptr<ByteSource> openFileSource(const char* name, PipeWriter)
 {
     // Opening a pipe on Windows never waits: a named pipe is there only while its server is.
-    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(utf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : sourceOwning(file);
 }
 

@@ -1,25 +1,11 @@
 // The platform's box on Windows: the real MessageBoxW, with the text shown as it is on
 // every other platform and converted to UTF-16 only here.
 #include "message_box.h"
+#include "utf16_win32.h"
 
-#include <string>
 #include <windows.h>
 
 namespace platform {
-
-namespace {
-
-std::wstring utf16(const std::string& utf8)
-{
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
-
-} // namespace
 
 void showPlatformBox(const char* text, const char* caption, unsigned style)
 {

@@ -68,10 +68,18 @@ same "qotd-import writes the quote file with LF line ends" "$(printf '2\nQuoted 
 check "with no CR in it" test "$(tr -cd '\r' <"$scratch/imported.lst" | wc -c)" -eq 0
 same "and says what it left out" 'qotd-import: 2 entries kept, 1 left out: 1 holding "#"; --keep-hash keeps the one holding "#"' "$(errors)"
 printf 'old\n' >"$folder/own.lst"
+before=$(ls -A "$folder")
 run qotd-import fortunes -o own.lst
 same "-o replaces a file that is there once the new one is written" \
   "0 $(cat "$scratch/imported.lst")" "$(status) $(cat "$folder/own.lst")"
-same "and leaves nothing else beside it" "own.lst" "$(cd "$folder" && ls own.lst*)"
+same "and leaves nothing else beside it" "$before" "$(ls -A "$folder")"
+printf 'mine\n' >"$folder/locked.lst"
+chmod a-w "$folder/locked.lst" # which Windows sees as the read-only attribute
+run qotd-import fortunes -o locked.lst
+same "-o leaves a read-only file as it was" "2 mine" "$(status) $(cat "$folder/locked.lst")"
+check "and says how to replace it" grep -qx \
+  'qotd-import: locked.lst: read-only; clear its read-only attribute to replace it' \
+  "$scratch/err.txt"
 printf '\xc2\xe5\xf0\xe0.\n' >"$folder/cyrillic"
 same "--from-code takes a code page on Windows" "$(printf '1\n\xd0\x92\xd0\xb5\xd1\x80\xd0\xb0.\n')" \
   "$(run qotd-import --from-code=1251 cyrillic)"
@@ -83,4 +91,22 @@ printf 'A fortune.\n%%\n' >"$folder/絵文字😀.txt"
 run qotd-import 絵文字😀.txt -o 出力.lst
 same "an emoji file name is read, and a Japanese one written" "$(printf '1\nA fortune.\n')" \
   "$(cat "$folder/出力.lst")"
+
+# Windows before 1903 ignores the manifest's UTF-8 code page: with the setting taken out of
+# their manifests (its element renamed, the bytes' length kept), the tools still take any
+# name, through Windows' wide calls.
+for tool in qotd-check qotd-import; do
+  LC_ALL=C sed "s/activeCodePage/activeCodePagX/g" "$unpacked/$tool.exe" >"$unpacked/$tool-legacy.exe"
+  check "$tool's manifest had the setting" grep -q activeCodePagX "$unpacked/$tool-legacy.exe"
+done
+same "a Japanese file name is read without the UTF-8 code page" \
+  "日本.lst: count 1, 1 entry: no errors, no warnings" "$(run qotd-check-legacy 日本.lst)"
+rm -f "$folder/出力.lst"
+run qotd-import-legacy 絵文字😀.txt -o 出力.lst
+same "and an emoji one read, and a Japanese one written" "$(printf '1\nA fortune.\n')" \
+  "$(cat "$folder/出力.lst")"
+mkdir "$folder/フォルダ"
+cp "$folder/fortunes" "$folder/フォルダ/"
+same "and a folder of that name read through with --recursive" "$(cat "$scratch/imported.lst")" \
+  "$(run qotd-import-legacy -r フォルダ)"
 finish

@@ -92,13 +92,13 @@ std::vector<CollectionFile> collectionFiles(const std::vector<std::string>& name
         std::error_code error;
         if (name == "-") {
             files.push_back({name, std::nullopt});
-        } else if (!fs::is_directory(fs::path(name), error)) {
-            take(fs::path(name), name);
+        } else if (!fs::is_directory(fs::u8path(name), error)) {
+            take(fs::u8path(name), name);
         } else if (!recursive) {
             skipped.folders.push_back(name);
         } else {
-            for (const fs::path& file : filesIn(fs::path(name))) {
-                take(file, file.string());
+            for (const fs::path& file : filesIn(fs::u8path(name))) {
+                take(file, file.u8string());
             }
         }
     }

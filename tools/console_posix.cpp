@@ -17,6 +17,11 @@ void prepareOutput()
     signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return {argv, argv + argc};
+}
+
 std::string systemErrorText()
 {
     return std::strerror(errno);

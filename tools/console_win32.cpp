@@ -2,13 +2,16 @@
 // CR LF, to a console told that they are UTF-8; the system's words for a failure; and text
 // converted to UTF-8 from a code page.
 #include "tool_io.h"
+#include "utf16_win32.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
-#include <utility>
 
 #include <windows.h>
+
+#include <shellapi.h> // after windows.h, which it needs
 
 namespace quotefile {
 
@@ -19,12 +22,25 @@ void prepareOutput()
     SetConsoleOutputCP(CP_UTF8);
 }
 
+std::vector<std::string> commandLineArguments(int, char**)
+{
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> converted;
+    for (int k = 0; arguments != nullptr && k < count; k++) {
+        converted.push_back(
+            platform::utf8(arguments[k], static_cast<int>(std::wcslen(arguments[k]))));
+    }
+    LocalFree(arguments);
+    return converted;
+}
+
 std::string systemErrorText()
 {
-    char text[512];
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, GetLastError(), 0, text, sizeof text, nullptr);
-    std::string message(text, length);
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, GetLastError(), 0, text, 512, nullptr);
+    std::string message = platform::utf8(text, static_cast<int>(length));
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == '.' || message.back() == ' ')) {
         message.pop_back();
@@ -57,11 +73,7 @@ bool toUtf8(const std::string& encoding, std::string& bytes, std::string& reason
     }
     std::wstring text(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, text.data(), wide);
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, converted.data(), length, nullptr, nullptr);
-    bytes = std::move(converted);
+    bytes = platform::utf8(text.data(), wide);
     return true;
 }
 

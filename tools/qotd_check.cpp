@@ -5,6 +5,7 @@
 #include "tool_io.h"
 
 #include "message_box.h"
+#include "message_box_terminal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -168,13 +169,15 @@ int fixCount(const std::string& path, const std::string& name, const quotefile::
                          : "how many entries it holds cannot be told until the errors are mended");
         return quotefile::finishOutput("qotd-check", 1);
     }
+    // Names are UTF-8, which a path takes as such only when told, on Windows.
+    const std::filesystem::path file = std::filesystem::u8path(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::is_regular_file(file, error)) {
         std::fprintf(stderr, "qotd-check: %s not changed: it is not a regular file\n",
                      name.c_str());
         return FAILED;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     if (!in.eof() && in.fail()) {
         std::fprintf(stderr, "qotd-check: cannot read %s: %s\n", name.c_str(),

@@ -1,6 +1,7 @@
 // A file replaced whole on Windows: a new file beside the old one, moved over it once it is
 // whole and on disk; a file marked read-only is left alone, as Windows itself would refuse it.
 #include "tool_io.h"
+#include "utf16_win32.h"
 
 #include <random>
 
@@ -9,17 +10,6 @@
 namespace quotefile {
 
 namespace {
-
-// `text`, UTF-8, as the UTF-16 that Windows' wide calls take, so that any name works whatever
-// the code page.
-std::wstring wide(const std::string& text)
-{
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring converted(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, converted.data(), length);
-    return converted;
-}
 
 // The folder part of `path`, with its last separator, or nothing for a name alone.
 std::wstring folderOf(const std::wstring& path)
@@ -33,7 +23,7 @@ std::wstring folderOf(const std::wstring& path)
 Replacement replaceFile(const std::string& path, const std::string& bytes)
 {
     Replacement result;
-    const std::wstring target = wide(path);
+    const std::wstring target = platform::utf16(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         result.outcome = Replacement::NOT_A_REGULAR_FILE;

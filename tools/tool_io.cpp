@@ -1,7 +1,7 @@
 // A tool's common options, its input, and its output seen through.
 #include "tool_io.h"
 
-#include "message_box.h"
+#include "message_box_terminal.h"
 #include "text_stream.h"
 
 #include <cstdio>
@@ -79,7 +79,13 @@ int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char
 {
     prepareOutput();
     try {
-        return work(argc, argv);
+        std::vector<std::string> arguments = commandLineArguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments) {
+            pointers.push_back(argument.data());
+        }
+        pointers.push_back(nullptr);
+        return work(static_cast<int>(arguments.size()), pointers.data());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", name);
         return FAILED;

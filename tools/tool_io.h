@@ -69,6 +69,10 @@ class CommandLine {
 /// write past a file-size limit a failure to write.
 void prepareOutput();
 
+/// The tool's command line as UTF-8: `argv` on POSIX systems; on Windows the command line
+/// Windows holds as UTF-16, so that any name can be given whatever the code page.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
 /// Runs the tool `name`'s `work` on its command line with its output prepared, and returns its
 /// exit status: FAILED, saying so, when memory runs out.
 int runTool(const char* name, int (*work)(int argc, char** argv), int argc, char** argv);
