@@ -168,4 +168,25 @@ std::string drawnText(const std::string& text)
     }
 }
 
+std::string withAuthorSetApart(const std::string& drawn)
+{
+    // The program puts an empty line between the saying and the author; either may hold
+    // empty lines of its own ("#"), but an author rarely does, so the last is taken.
+    const std::size_t empty = drawn.rfind("\n\n");
+    if (empty == std::string::npos) {
+        return drawn;
+    }
+    const std::string author = drawn.substr(empty + 2);
+    if (author.find_first_not_of(" \t\n") == std::string::npos) {
+        return drawn.substr(0, empty);
+    }
+    // Dashes that already mark an attribution: "-" and "--", the Unicode hyphens and dashes
+    // (U+2010 to U+2015), and "~".
+    const bool dashed = author[0] == '-' || author[0] == '~' ||
+                        (author.compare(0, 2, "\xE2\x80") == 0 && author.size() > 2 &&
+                         static_cast<unsigned char>(author[2]) >= 0x90 &&
+                         static_cast<unsigned char>(author[2]) <= 0x95);
+    return drawn.substr(0, empty + 2) + (dashed ? "" : "\xE2\x80\x94\xC2\xA0") + author;
+}
+
 } // namespace platform

@@ -214,7 +214,7 @@ bool centredForTerminal(std::FILE* out, const char* text, std::string& centred)
     }
     // Centring takes memory; with none left the box is still shown, as the text is laid out.
     try {
-        centred = centredByColumns(drawnText(text), widthOf(out));
+        centred = centredByColumns(withAuthorSetApart(drawnText(text)), widthOf(out));
         return true;
     } catch (const std::bad_alloc&) {
         return false;

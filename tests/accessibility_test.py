@@ -96,7 +96,9 @@ try:
     # A quotation long enough to be wrapped: it is read as written, not as wrapped.
     SAYING = ("The only way to do great work is to love what you do, and if you have not found it"
               " yet, keep looking and do not settle.")
-    check_box(f"1\n{SAYING}\nSteve Jobs\n", "Quote of the Day!", f"{SAYING}\n\nSteve Jobs", None)
+    # The author is read after the dash that sets it apart on the screen.
+    check_box(f"1\n{SAYING}\nSteve Jobs\n", "Quote of the Day!", f"{SAYING}\n\n\u2014\u00a0Steve Jobs",
+              None)
     check_box(None, "Error!", "Could not open quotes.lst!", "Error")
 finally:
     server.kill()

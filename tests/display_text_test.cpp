@@ -140,3 +140,24 @@ TEST(DrawnText, PaddingAndTheFinalLineFeedAreNotDrawn)
 }
 
 } // namespace
+
+TEST(WithAuthorSetApart, ADashGoesBeforeAnAuthorWithoutOneOfItsOwn)
+{
+    const std::string dash = "\u2014\u00a0";
+    const struct {
+        const char* author;
+        bool dashed; // already starts with a dash
+    } cases[] = {
+        {"Aristotle", false},      {"- Someone", true},       {"--Someone", true},
+        {"~ Someone", true},       {"\u2010 Someone", true},  {"\u2015 Someone", true},
+        {"\u200f Someone", false}, {"\u2016 Someone", false}, // just outside the dashes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::withAuthorSetApart(std::string("Saying\n\n") + c.author),
+                  "Saying\n\n" + (c.dashed ? "" : dash) + c.author)
+            << c.author;
+    }
+    // An empty line inside the saying is kept; one before an author that is not there goes.
+    EXPECT_EQ(platform::withAuthorSetApart("A\n\nB\n\n"), "A\n\nB");
+    EXPECT_EQ(platform::withAuthorSetApart("No empty line\nat all"), "No empty line\nat all");
+}

@@ -107,6 +107,9 @@ QLabel* textLabel(MessageDialog& box)
     return nullptr;
 }
 
+// What sets an author apart in the box: an em dash and a no-break space.
+const QString DASH = QStringLiteral("\u2014\u00a0");
+
 // The text as the label shows it, each line the text is wrapped to ending at a line separator.
 QString shownText(MessageDialog& box)
 {
@@ -119,7 +122,8 @@ TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
          [](MessageDialog& box) {
              EXPECT_EQ(box.windowTitle(), "Caption");
              EXPECT_TRUE(box.isModal());
-             EXPECT_EQ(shownText(box), "Brevity is the soul of wit.\n\nWilliam Shakespeare");
+             EXPECT_EQ(shownText(box),
+                       "Brevity is the soul of wit.\n\n" + DASH + "William Shakespeare");
              EXPECT_EQ(textLabel(box)->textFormat(), Qt::PlainText);
              EXPECT_EQ(box.findChildren<QLabel*>().size(), 1); // no icon
              const QList<QAbstractButton*> buttons = box.findChild<QDialogButtonBox*>()->buttons();
@@ -132,6 +136,38 @@ TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
              EXPECT_TRUE(textLabel(box)->textInteractionFlags() & Qt::TextSelectableByMouse);
              EXPECT_EQ(textLabel(box)->focusPolicy(), Qt::NoFocus);
          });
+}
+
+TEST(MessageDialog, TheAuthorIsSetApartByADashAndAMissingOneLeavesNoHole)
+{
+    const struct {
+        const char* name;
+        std::string text; // as the program lays it out
+        QString shown;
+    } cases[] = {
+        {"an author", "Well begun is half done.\n\n    Aristotle\n",
+         "Well begun is half done.\n\n" + DASH + "Aristotle"},
+        {"no author", "Well begun is half done.\n\n" + std::string(12, ' ') + "\n",
+         "Well begun is half done."},
+        {"a blank author", "Well begun is half done.\n\n \t \n", "Well begun is half done."},
+        {"the author's own dashes", "Well begun.\n\n-- Mark Twain\n",
+         "Well begun.\n\n-- Mark Twain"},
+        {"the author's own em dash", "Well begun.\n\n\u2014 Ada\n", "Well begun.\n\n\u2014 Ada"},
+        {"two paragraphs", "Buy low.\n\nSell high.\n\nAnon\n",
+         "Buy low.\n\nSell high.\n\n" + DASH + "Anon"},
+    };
+    int heightAlone = 0; // of the box of the saying alone, with no empty line or author
+    look("Well begun is half done.", platform::MB_OK,
+         [&](MessageDialog& box) { heightAlone = box.height(); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        look(c.text, platform::MB_OK, [&](MessageDialog& box) {
+            EXPECT_EQ(shownText(box), c.shown);
+            if (!c.shown.contains('\n')) {
+                EXPECT_EQ(box.height(), heightAlone) << "no room kept for an author";
+            }
+        });
+    }
 }
 
 TEST(MessageDialog, StyleSelectsTheIconAndTheAlignment)
@@ -451,7 +487,7 @@ TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
 {
     const std::string word(250, 'q');
     look(word + "\n\n" + word + "\n", platform::MB_OK, [&](MessageDialog& box) {
-        EXPECT_EQ(shownText(box).toStdString(), word + "\n\n" + word);
+        EXPECT_EQ(shownText(box), QString::fromStdString(word + "\n\n") + DASH + word.c_str());
         QLabel* label = textLabel(box);
         const std::vector<Ink> lines = inkLines(*label);
         ASSERT_GT(lines.size(), 3U);
@@ -532,7 +568,7 @@ TEST(MessageDialog, LinesBreakOnlyBetweenCharactersAsReadersSeeThem)
                     text += character;
                 }
             }
-            EXPECT_EQ(text.toStdString(), c.run + "\n\nAuthor");
+            EXPECT_EQ(text, QString::fromStdString(c.run + "\n\n") + DASH + "Author");
             ASSERT_FALSE(breaks.empty()) << "the run is wrapped";
             QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
             for (const qsizetype at : breaks) {
@@ -558,7 +594,7 @@ TEST(MessageDialog, LinesBrokenWithHashStayBrokenThereAndWrapOnlyWhenLong)
         EXPECT_EQ(paragraphs[1], "amid the noise and haste,");
         EXPECT_GT(paragraphs[2].count(QChar::LineSeparator), 0);
         EXPECT_EQ(QString(paragraphs[2]).remove(QChar::LineSeparator).toStdString(), longLine);
-        EXPECT_EQ(paragraphs[4], "Max Ehrmann");
+        EXPECT_EQ(paragraphs[4], DASH + "Max Ehrmann");
     });
 }
 
@@ -618,7 +654,9 @@ TEST(MessageDialog, CopyPutsTheSelectionOrElseTheWholeTextOnTheClipboard)
     } cases[] = {
         {"nothing selected", text, [](QLabel&) {}, "Short\n\nSomeone Longer"},
         {"a word", text, [](QLabel& label) { label.setSelection(0, 5); }, "Short"},
-        {"across lines", text, [](QLabel& label) { label.setSelection(2, 6); }, "ort\n\nS"},
+        {"across lines", text, [](QLabel& label) { label.setSelection(2, 6); }, "ort\n\n"},
+        {"into the author", text, [](QLabel& label) { label.setSelection(2, 9); }, "ort\n\nSo"},
+        {"the author alone", text, [](QLabel& label) { label.setSelection(9, 2); }, "So"},
         {"across its wraps", wrapped + "\n\nW\n",
          [](QLabel& label) { label.setSelection(0, static_cast<int>(label.text().indexOf('\n'))); },
          wrapped},
@@ -783,7 +821,8 @@ TEST(MessageDialog, TheButtonAndTheMenuSpeakTheUsersLanguageAndTheTextsStayAsThe
     look("Brevity is the soul of wit.\n\n    William Shakespeare\n", platform::MB_OK,
          [](MessageDialog& box) {
              EXPECT_EQ(box.windowTitle(), "Caption");
-             EXPECT_EQ(shownText(box), "Brevity is the soul of wit.\n\nWilliam Shakespeare");
+             EXPECT_EQ(shownText(box),
+                       "Brevity is the soul of wit.\n\n" + DASH + "William Shakespeare");
              EXPECT_EQ(box.findChild<QDialogButtonBox*>()->buttons().at(0)->text(), "OK");
              QStringList names;
              for (QAction* action : textLabel(box)->actions()) {

@@ -79,6 +79,9 @@ std::string shown(const TempFolder& folder, const std::string& locale, bool term
     return shown.text;
 }
 
+// What sets an author apart: an em dash and a no-break space.
+const std::string DASH = "\u2014\u00a0";
+
 TEST(TerminalBox, OnAUtf8TerminalEachLineIsCentredByItsColumns)
 {
     const struct {
@@ -90,14 +93,24 @@ TEST(TerminalBox, OnAUtf8TerminalEachLineIsCentredByItsColumns)
          "1\nWe are what we repeatedly do.#Excellence, then, is not an act, but a habit.\n"
          "after Aristotle\n",
          spaces(8) + "We are what we repeatedly do.\n" +
-             "Excellence, then, is not an act, but a habit.\n\n" + spaces(15) +
+             "Excellence, then, is not an act, but a habit.\n\n" + spaces(14) + DASH +
              "after Aristotle\n"},
         {"Greek, two bytes a letter", "1\nKnow thyself.\nΣωκράτης ὁ Ἀθηναῖος\n",
-         spaces(3) + "Know thyself.\n\nΣωκράτης ὁ Ἀθηναῖος\n"},
+         spaces(4) + "Know thyself.\n\n" + DASH + "Σωκράτης ὁ Ἀθηναῖος\n"},
         {"CJK, two columns a character", "1\n千里之行，始於足下。\nLaozi\n",
-         "千里之行，始於足下。\n\n" + spaces(7) + "Laozi\n"},
+         "千里之行，始於足下。\n\n" + spaces(6) + DASH + "Laozi\n"},
         {"combining marks, no column", "1\nCafe\xCC\x81 au lait, s'il vous plai\xCC\x82t\nMarcel\n",
-         "Cafe\xCC\x81 au lait, s'il vous plai\xCC\x82t\n\n" + spaces(11) + "Marcel\n"},
+         "Cafe\xCC\x81 au lait, s'il vous plai\xCC\x82t\n\n" + spaces(10) + DASH + "Marcel\n"},
+        // The author is set apart by a dash, never a second one; a missing author leaves no
+        // empty line; an empty line in the saying stays one.
+        {"no author", "1\nWell begun is half done.\n\n", "Well begun is half done.\n"},
+        {"a blank author", "1\nWell begun is half done.\n \t \n", "Well begun is half done.\n"},
+        {"the author's own dashes", "1\nA\n-- Mark Twain\n", spaces(6) + "A\n\n-- Mark Twain\n"},
+        {"the author's own en dash", "1\nB\n\u2013 Ada Lovelace\n",
+         spaces(6) + "B\n\n\u2013 Ada Lovelace\n"},
+        {"the author's own tilde", "1\nC\n~ Someone\n", spaces(4) + "C\n\n~ Someone\n"},
+        {"two paragraphs", "1\nBuy low.##Sell high.\nAnon\n",
+         " Buy low.\n\nSell high.\n\n  " + DASH + "Anon\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +118,14 @@ TEST(TerminalBox, OnAUtf8TerminalEachLineIsCentredByItsColumns)
         folder.write("quotes.lst", c.file);
         EXPECT_EQ(shown(folder, "C.UTF-8", true), "Quote of the Day!\n" + c.shown);
     }
+}
+
+// The columns `line` takes on a terminal, where each of its characters takes one.
+std::size_t columnsOf(const std::string& line)
+{
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 // The lines of `text`, without the caption's.
@@ -173,7 +194,7 @@ TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCe
                 continue;
             }
             const std::size_t text = lines[k].find_first_not_of(' ');
-            EXPECT_EQ(text, (widest - (lines[k].size() - text)) / 2) << lines[k];
+            EXPECT_EQ(text, (widest - columnsOf(lines[k].substr(text))) / 2) << lines[k];
         }
     }
 }
@@ -193,11 +214,11 @@ TEST(TerminalBox, AWordWiderThanTheTerminalFillsEachLineItIsCutInto)
          "gilt.\nBGB\n",
          40,
          {"Rindfleischetikettierungs\u00fcberwachungsauf", "gaben\u00fcbertragungsgesetz gilt.", "",
-          "BGB"}},
+          DASH + "BGB"}},
         {"wide characters on one column",
          "1\n\u5343\u91cc\u4e4b\u884c\nLao\n",
          1,
-         {"\u5343", "\u91cc", "\u4e4b", "\u884c", "", "L", "a", "o"}},
+         {"\u5343", "\u91cc", "\u4e4b", "\u884c", "", "\u2014", "\u00a0", "L", "a", "o"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +238,7 @@ TEST(TerminalBox, ATabTakesTheColumnsItTakesOnTheTerminal)
     TempFolder folder;
     folder.write("quotes.lst", "1\na\tb\nabc\n");
     EXPECT_EQ(shown(folder, "C.UTF-8", true),
-              "Quote of the Day!\na       b\n\n" + spaces(3) + "abc\n");
+              "Quote of the Day!\na       b\n\n" + spaces(2) + DASH + "abc\n");
 }
 
 TEST(TerminalBox, IntoAPipeOrInAnotherLocaleTheTextIsAsLaidOut)

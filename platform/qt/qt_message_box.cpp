@@ -65,6 +65,9 @@ constexpr int WIDOW_STEPS = 8;
 // in its default font; the rest is for a title font larger than the text's.
 constexpr int TITLE_BUTTONS_WIDTH = 160;
 
+// The characters withAuthorSetApart puts before an author: an em dash and a no-break space.
+constexpr int AUTHOR_DASH_LENGTH = 2;
+
 // A paragraph set in lines: the text of each, and the width of the widest.
 struct Lines {
     QStringList texts;
@@ -278,7 +281,10 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     message_->setAlignment(error ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->setFocusPolicy(Qt::NoFocus);
-    message_->setAccessibleName(drawn_); // read once, without the wrapping's line separators
+    // A quotation's author is set apart; an error is shown as it is.
+    const QString shown =
+        error ? drawn_ : QString::fromStdString(withAuthorSetApart(drawn_.toStdString()));
+    message_->setAccessibleName(shown); // read once, without the wrapping's line separators
 
     // A quotation wraps no wider than the measure or four fifths of the screen; the box is as
     // wide as its widest line, and never narrower than the caption needs.
@@ -288,8 +294,12 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
         std::max(std::min(runningTextWidth(message_->font(), MEASURE_IN_CHARACTERS),
                           screenArea.width() * 4 / 5.0 - besideText),
                  100.0);
-    const Lines set = setForReading(drawn_, message_->font(), measure);
+    const Lines set = setForReading(shown, message_->font(), measure);
     message_->setText(set.texts.join('\n'));
+    if (shown.size() > drawn_.size()) { // a dash was put before the author, after the last
+                                        // empty line
+        dashAt_ = static_cast<int>(message_->text().lastIndexOf(QStringLiteral("\n\n"))) + 2;
+    }
     const qreal forCaption = metrics.horizontalAdvance(caption) + TITLE_BUTTONS_WIDTH - besideText;
     const int width = static_cast<int>(std::ceil(std::max(set.width, forCaption)));
     const int height = message_->sizeHint().height();
@@ -357,10 +367,20 @@ QString MessageDialog::copiedText() const
     if (!message_->hasSelectedText()) {
         return drawn_;
     }
-    // The selection marks the text's own line ends as paragraph separators.
-    return message_->selectedText()
-        .remove(QChar::LineSeparator)
-        .replace(QChar::ParagraphSeparator, '\n');
+    // The selection marks the text's own line ends as paragraph separators, one character for
+    // one, so that it lines up with the label's text: the dash before the author, which the
+    // file does not hold, is left out of it.
+    QString selected = message_->selectedText();
+    if (dashAt_ >= 0) {
+        const int start = message_->selectionStart();
+        const int from = std::max(dashAt_, start);
+        const int to =
+            std::min(dashAt_ + AUTHOR_DASH_LENGTH, start + static_cast<int>(selected.size()));
+        if (to > from) {
+            selected.remove(from - start, to - from);
+        }
+    }
+    return selected.remove(QChar::LineSeparator).replace(QChar::ParagraphSeparator, '\n');
 }
 
 void MessageDialog::offerSelection()

@@ -31,8 +31,8 @@ class MessageDialog : public QDialog {
     /// Whether keys and clicks on OK do nothing yet.
     bool guarding() const { return guarding_; }
 
-    /// What Copy puts on the clipboard: the selected text, or with none the whole text as
-    /// drawn, in plain text.
+    /// What Copy puts on the clipboard: the selected text, or with none the whole text as the
+    /// file has it, without its padding, in plain text.
     QString copiedText() const;
 
   protected:
@@ -47,6 +47,7 @@ class MessageDialog : public QDialog {
 
     QString drawn_;       // the text without its padding, as drawn
     QLabel* message_;     // the text, with a line separator at each line it is wrapped to
+    int dashAt_ = -1;     // where in the label's text the dash setting the author apart is
     QPushButton* ok_;     // the one button, which keeps the focus
     QScrollArea* scroll_; // around a text too tall for the screen, else null
     QElapsedTimer firstDrawn_;
