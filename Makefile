@@ -11,7 +11,8 @@ BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev
 TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool xclip sway wtype binutils x11-utils \
   desktop-file-utils man-db groff-base dpkg-dev lintian util-linux file clang-14 libclang-rt-14-dev \
   openbox x11-apps dbus-daemon at-spi2-core python3-pyatspi fortunes-min appstream \
-  qt6-translations-l10n gnome-shell xwayland kwin-x11 kwin-wayland kwin-style-breeze weston
+  qt6-translations-l10n gnome-shell xwayland kwin-x11 kwin-wayland kwin-style-breeze weston \
+  xfwm4 marco mate-settings-daemon-common
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 librsvg2-bin \
   wixl msitools
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool

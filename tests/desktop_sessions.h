@@ -1,6 +1,7 @@
 // The desktops people run, started headless for end-to-end tests, each on its own and stopped
-// with the test: GNOME Shell (a Wayland session, with its X server or without) and KWin on an
-// X server. A test of a desktop runs only where its package is installed.
+// with the test: GNOME Shell (a Wayland session, with its X server or without), KWin, xfwm4
+// and marco on an X server, KWin on Wayland, and weston. A test of a desktop runs only where its
+// package is installed.
 #pragma once
 
 #include "display_servers.h"
@@ -219,22 +220,20 @@ class GnomeShell {
     std::string xAuthority_;
 };
 
-/// KWin managing an X server of its own (Xvfb, 1920×1080): it frames windows with its Breeze
-/// decoration, and tells a client its frame only once the window is mapped.
-class KWinX11 {
+/// An X11 window manager, started as `command` with a session bus of its own (through
+/// dbus-run-session), managing an X server of its own (Xvfb, 1920×1080).
+class X11WindowManager {
   public:
-    static constexpr const char* PROGRAM = "kwin_x11";
-
-    KWinX11()
+    explicit X11WindowManager(const std::vector<std::string>& command)
         : x_({"-screen", "0", "1920x1080x24"}),
-          manager_(
-              {"dbus-run-session", "--", "kwin_x11", "--replace"},
-              {"/",
-               {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display(), "HOME=" + home_.path().string(),
-                "XDG_RUNTIME_DIR=" + home_.path().string(), "QT_QPA_PLATFORM=xcb"},
-               std::chrono::hours(1)})
+          manager_(withSessionBus(command),
+                   {"/",
+                    {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display(),
+                     "HOME=" + home_.path().string(), "XDG_RUNTIME_DIR=" + home_.path().string(),
+                     "QT_QPA_PLATFORM=xcb", "GSETTINGS_BACKEND=memory"},
+                    std::chrono::hours(1)})
     {
-        // KWin names itself on the root window once it manages the screen.
+        // A window manager names itself on the root window once it manages the screen.
         started_ = waitFor([&] {
             return runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
                               {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display()}})
@@ -246,10 +245,35 @@ class KWinX11 {
     const std::string& display() const { return x_.display(); }
 
   private:
+    static std::vector<std::string> withSessionBus(std::vector<std::string> command)
+    {
+        command.insert(command.begin(), {"dbus-run-session", "--"});
+        return command;
+    }
+
     TempFolder home_;
     XServer x_;
     ChildProcess manager_;
     bool started_ = false;
+};
+
+/// KWin managing an X server of its own: it frames windows with its Breeze decoration, and
+/// tells a client its frame only once the window is mapped.
+struct KWinX11 : X11WindowManager {
+    static constexpr const char* PROGRAM = "kwin_x11";
+    KWinX11() : X11WindowManager({PROGRAM, "--replace"}) {}
+};
+
+/// Xfce's window manager, xfwm4, which writes the active window as two values.
+struct Xfwm4 : X11WindowManager {
+    static constexpr const char* PROGRAM = "xfwm4";
+    Xfwm4() : X11WindowManager({PROGRAM, "--replace"}) {}
+};
+
+/// MATE's window manager, marco, whose themes draw a modal dialog without buttons.
+struct Marco : X11WindowManager {
+    static constexpr const char* PROGRAM = "marco";
+    Marco() : X11WindowManager({PROGRAM, "--replace"}) {}
 };
 
 /// KWin as a headless Wayland session (its virtual back end, 1920×1080), with a session bus of

@@ -1,6 +1,6 @@
 // The built qotd on the desktops people run, started headless: GNOME Shell on Wayland (with
 // its X server, as GNOME sessions have it, and without) and on X11, KWin on X11 and on
-// Wayland, and weston. On each, the
+// Wayland, weston, and Xfce's and MATE's window managers. On each, the
 // box comes up framed by the desktop with no minimise or maximise button, centred where the desktop
 // lets a client place itself and wholly on the screen everywhere, and Return dismisses it.
 #include "desktop_sessions.h"
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -260,11 +261,26 @@ template <typename Desktop> class OnDesktop : public testing::Test {
     std::optional<Desktop> desktop_;
 };
 
-class OnKWinX11 : public OnDesktop<KWinX11> {
+// A test on an X11 window manager of its own (KWinX11, Xfwm4, Marco), asking it with xprop.
+template <typename Manager> class OnX11Desktop : public OnDesktop<Manager> {
   protected:
+    using OnDesktop<Manager>::desktop_;
+
     std::vector<std::string> environment() const
     {
         return {"PATH=/usr/bin:/bin", "DISPLAY=" + desktop_->display()};
+    }
+
+    // What xprop says of `property` of `window` ("-root" for the root window).
+    std::string property(const std::string& window, const std::string& property) const
+    {
+        const std::vector<std::string> of = window == "-root"
+                                                ? std::vector<std::string>{"-root"}
+                                                : std::vector<std::string>{"-id", window};
+        std::vector<std::string> command = {"xprop"};
+        command.insert(command.end(), of.begin(), of.end());
+        command.push_back(property);
+        return runProcess(command, {"/", environment()}).out;
     }
 
     // The id of the visible window titled exactly `title`, waited for.
@@ -280,8 +296,7 @@ class OnKWinX11 : public OnDesktop<KWinX11> {
     Rectangle frameOf(const std::string& window)
     {
         Rectangle client = windowGeometry(desktop_->display(), window);
-        const std::string told =
-            runProcess({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, {"/", environment()}).out;
+        const std::string told = property(window, "_NET_FRAME_EXTENTS");
         int left = 0, right = 0, top = 0, bottom = 0;
         if (std::sscanf(told.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left,
                         &right, &top, &bottom) != 4 ||
@@ -294,6 +309,8 @@ class OnKWinX11 : public OnDesktop<KWinX11> {
                 {"HEIGHT", client["HEIGHT"] + top + bottom}};
     }
 };
+
+using OnKWinX11 = OnX11Desktop<KWinX11>;
 
 TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedAndReturnDismissesIt)
 {
@@ -316,13 +333,52 @@ TEST_F(OnKWinX11, TheFramedBoxIsCentredOrIfTallWithinTheScreenCannotBeMaximisedA
             frame = frameOf(id);
             return frame.size() == 4 && box.placed(frame, SCREEN);
         })) << box.placed(frame, SCREEN).message();
-        const std::string actions =
-            runProcess({"xprop", "-id", id, "_NET_WM_ALLOWED_ACTIONS"}, {"/", environment()}).out;
+        const std::string actions = property(id, "_NET_WM_ALLOWED_ACTIONS");
         EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
         EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
         pressKeyUntilEnded(qotd, environment());
         EXPECT_EQ(qotd.finish().exitCode, 0);
     }
+}
+
+// Xfce's and MATE's window managers, as their sessions run them.
+template <typename Manager> using OnXfceAndMate = OnX11Desktop<Manager>;
+using XfceAndMate = testing::Types<Xfwm4, Marco>;
+TYPED_TEST_SUITE(OnXfceAndMate, XfceAndMate);
+
+TYPED_TEST(OnXfceAndMate, TheBoxIsCentredActiveNotUrgentOffersCloseAndReturnDismissesIt)
+{
+    TempFolder folder;
+    folder.write("quotes.lst", QUOTES);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
+                      {folder.path().string(), this->environment()});
+    const std::string id = this->window("Quote of the Day!");
+    ASSERT_FALSE(id.empty());
+    Rectangle frame;
+    EXPECT_TRUE(waitFor([&] {
+        frame = this->frameOf(id);
+        return frame.size() == 4 && centredIn(frame, SCREEN);
+    })) << centredIn(frame, SCREEN).message();
+    // Active: the first value the window manager gives (xfwm4 gives a second) is the box.
+    unsigned long active = 0;
+    EXPECT_TRUE(waitFor([&] {
+        return std::sscanf(this->property("-root", "_NET_ACTIVE_WINDOW").c_str(),
+                           "_NET_ACTIVE_WINDOW(WINDOW): window id # %lx", &active) == 1 &&
+               active == std::stoul(id);
+    }));
+    // Not marked urgent once active, and not modal: MATE's themes give a modal dialog no
+    // close button.
+    std::string hints;
+    EXPECT_TRUE(waitFor([&] {
+        hints = this->property(id, "WM_HINTS");
+        return hints.find("urgency hint bit is set") == std::string::npos;
+    })) << hints;
+    const std::string state = this->property(id, "_NET_WM_STATE");
+    EXPECT_EQ(state.find("_NET_WM_STATE_MODAL"), std::string::npos) << state;
+    const std::string actions = this->property(id, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    pressKeyUntilEnded(qotd, this->environment());
+    EXPECT_EQ(qotd.finish().exitCode, 0);
 }
 
 using OnKWinWayland = OnDesktop<KWinWayland>;

@@ -60,7 +60,7 @@ void showAndDismiss(const std::string& text, unsigned style, const Look& look, c
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // Keys reach the box, and its shortcuts work, once it is the active window.
-        auto* box = dynamic_cast<MessageDialog*>(QApplication::activeModalWidget());
+        auto* box = dynamic_cast<MessageDialog*>(QApplication::activeWindow());
         if (box == nullptr || !box->isActiveWindow() || found) {
             return;
         }
@@ -78,8 +78,8 @@ void showAndDismiss(const std::string& text, unsigned style, const Look& look, c
         dismissed = false;
         dialog.done(QDialog::Rejected);
     });
-    dialog.exec();
-    EXPECT_TRUE(found) << "no modal box came up";
+    dialog.run();
+    EXPECT_TRUE(found) << "no box came up";
     EXPECT_TRUE(dismissed) << "the box was still up after five seconds";
     for (QWidget* window : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(window->isVisible()) << "a window was left open";
@@ -121,7 +121,7 @@ TEST(MessageDialog, QuoteBoxHasTheCaptionTheTextAndOneOkButton)
     look("Brevity is the soul of wit.\n\n    William Shakespeare\n", platform::MB_OK,
          [](MessageDialog& box) {
              EXPECT_EQ(box.windowTitle(), "Caption");
-             EXPECT_TRUE(box.isModal());
+             EXPECT_FALSE(box.isModal()) << "modal to no window";
              EXPECT_EQ(shownText(box),
                        "Brevity is the soul of wit.\n\n" + DASH + "William Shakespeare");
              EXPECT_EQ(textLabel(box)->textFormat(), Qt::PlainText);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -249,7 +250,6 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(caption);
-    setModal(true);
     setAccessibleName(caption);
 
     setFont(readingFont(font()));
@@ -341,6 +341,14 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     ok_->installEventFilter(this);
     installEventFilter(this);
     message_->installEventFilter(this); // to offer its selection as Copy would
+}
+
+void MessageDialog::run()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec();
 }
 
 void MessageDialog::addCopyActions()

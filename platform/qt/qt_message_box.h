@@ -12,7 +12,7 @@ class QTranslator;
 
 namespace platform {
 
-/// A modal box with `text` as plain text under `caption`, the style's critical icon for
+/// A box with `text` as plain text under `caption`, the style's critical icon for
 /// MB_ICONHAND and none otherwise, and one OK button. A quotation is set for reading: each
 /// line centred, wrapped at a comfortable measure into lines of about equal length; an
 /// error's text sits left-aligned beside its icon. The text can be selected and copied.
@@ -22,6 +22,11 @@ namespace platform {
 class MessageDialog : public QDialog {
   public:
     MessageDialog(const QString& text, const QString& caption, unsigned style);
+
+    /// Shows the box and returns once it has been dismissed. It is not modal: it has no window
+    /// to be modal to, and window managers whose themes draw a modal dialog without buttons
+    /// (MATE's) would leave it without its close button.
+    void run();
 
     /// For how long after the box is first drawn, and after each key pressed since, keys and
     /// clicks on OK do nothing, so that typing meant for another window does not dismiss it

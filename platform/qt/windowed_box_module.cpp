@@ -201,9 +201,12 @@ class WindowManagerWatch : public QAbstractNativeEventFilter {
     }
 
   private:
+    // Whether the window manager names the box as the active window, in the property's first
+    // value (xfwm4 writes a second, 0).
     bool isActive() const
     {
-        return windowProperty(connection_, root_, activeWindow_) == std::vector<uint32_t>{window_};
+        const std::vector<uint32_t> active = windowProperty(connection_, root_, activeWindow_);
+        return !active.empty() && active.front() == window_;
     }
 
     void setUrgent(bool urgent)
@@ -339,7 +342,7 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
         windowManager.emplace(dialog, frameKnown);
     }
     WindowWatch watch(dialog, reportFd, windowManager ? &*windowManager : nullptr);
-    dialog.exec();
+    dialog.run();
     platform::writeReport(reportFd, platform::DISMISSED);
 }
 
