@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,7 +28,10 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -694,6 +698,36 @@ TEST(MessageDialog, TheTextsContextMenuOffersCopyAndSelectAll)
               "Brevity is the soul of wit.\n\nWilliam Shakespeare");
 }
 
+TEST(MessageDialog, TheMenuKeyAndShiftF10OpenTheTextsMenuAtTheText)
+{
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                              {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        look("Brevity is the soul of wit.\n\n    William Shakespeare\n", platform::MB_OK,
+             [&](MessageDialog& box) {
+                 QStringList names;
+                 QRect menuAt;
+                 // The menu runs its own loop until it is closed: it is looked at from there.
+                 QTimer::singleShot(100, [&] {
+                     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                         for (QAction* action : menu->actions()) {
+                             names.push_back(action->text().remove('&'));
+                         }
+                         menuAt = menu->geometry();
+                         menu->close();
+                     }
+                 });
+                 press(box, key, modifiers);
+                 EXPECT_EQ(names, QStringList({"Copy", "Select All"}));
+                 QLabel* label = textLabel(box);
+                 const QRect text(label->mapToGlobal(QPoint(0, 0)), label->size());
+                 EXPECT_TRUE(text.contains(menuAt.topLeft())) << "the menu opens at the text";
+                 EXPECT_TRUE(box.isVisible());
+             });
+    }
+}
+
 TEST(MessageDialog, ReturnSpaceEscapeAndClosingAllDismiss)
 {
     const std::pair<const char*, Look> ways[] = {
@@ -745,6 +779,37 @@ TEST(MessageDialog, KeysAndClicksWhileTheBoxComesUpDoNothing)
     }
 }
 
+// The contrast, as WCAG reckons it, between the commonest colour in the middle of `widget`
+// as drawn (a button's face) and the colour there that stands out most from it (its text).
+double inkContrast(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto luminance = [](QRgb pixel) {
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) +
+               0.0722 * linear(qBlue(pixel));
+    };
+    std::map<QRgb, int> counts;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; y++) {
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; x++) {
+            counts[image.pixel(x, y)]++;
+        }
+    }
+    const QRgb face = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    double most = 1;
+    for (const auto& [pixel, count] : counts) {
+        const double lighter = std::max(luminance(pixel), luminance(face));
+        const double darker = std::min(luminance(pixel), luminance(face));
+        most = std::max(most, (lighter + 0.05) / (darker + 0.05));
+    }
+    return most;
+}
+
 TEST(MessageDialog, OkIsDisabledForAllToSeeUntilTheGuardEnds)
 {
     showAndDismiss(
@@ -753,6 +818,7 @@ TEST(MessageDialog, OkIsDisabledForAllToSeeUntilTheGuardEnds)
             QAbstractButton* ok = box.findChild<QDialogButtonBox*>()->buttons().at(0);
             ASSERT_TRUE(box.guarding());
             EXPECT_FALSE(ok->isEnabled());
+            EXPECT_GE(inkContrast(*ok), 3.0) << "greyed, OK still reads at WCAG's 3:1";
             EXPECT_TRUE(QAccessible::queryAccessibleInterface(ok)->state().disabled);
             QElapsedTimer waited;
             waited.start();

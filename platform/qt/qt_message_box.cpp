@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -65,6 +67,11 @@ constexpr int WIDOW_STEPS = 8;
 // shows the whole caption: KWin's Breeze, which takes the most, needs 120 px beside a caption
 // in its default font; the rest is for a title font larger than the text's.
 constexpr int TITLE_BUTTONS_WIDTH = 160;
+
+// The least contrast of greyed text against its button: WCAG's minimum for large text and for
+// the parts of a control (1.4.3, 1.4.11). And in how many steps the greyed colour is sought.
+constexpr qreal GREYED_CONTRAST = 3.0;
+constexpr int GREYING_STEPS = 20;
 
 // The characters withAuthorSetApart puts before an author: an em dash and a no-break space.
 constexpr int AUTHOR_DASH_LENGTH = 2;
@@ -231,6 +238,52 @@ QFont readingFont(QFont font)
     return font;
 }
 
+// The relative luminance of `colour`, as WCAG defines it for contrast.
+qreal luminance(const QColor& colour)
+{
+    const auto linear = [](qreal channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The contrast of two colours, from 1:1 to 21:1.
+qreal contrast(const QColor& one, const QColor& other)
+{
+    const qreal lighter = std::max(luminance(one), luminance(other));
+    const qreal darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// Gives `button`'s greyed text a colour between its text and its face that still reads at
+// GREYED_CONTRAST against the face, where the style's own greyed text is fainter (Fusion's is
+// 1.6:1): OK is greyed for half a second, and a user with low vision must see it there.
+void keepLegibleWhenGreyed(QWidget& button)
+{
+    QPalette palette = button.palette();
+    const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
+    const QColor face = palette.color(QPalette::Disabled, QPalette::Button);
+    if (contrast(palette.color(QPalette::Disabled, QPalette::ButtonText), face) >=
+        GREYED_CONTRAST) {
+        return;
+    }
+    QColor greyed = text;
+    for (int step = 1; step < GREYING_STEPS; step++) { // from the text toward the face
+        const qreal toFace = static_cast<qreal>(step) / GREYING_STEPS;
+        const QColor mixed =
+            QColor::fromRgbF(text.redF() + (face.redF() - text.redF()) * toFace,
+                             text.greenF() + (face.greenF() - text.greenF()) * toFace,
+                             text.blueF() + (face.blueF() - text.blueF()) * toFace);
+        if (contrast(mixed, face) < GREYED_CONTRAST) {
+            break;
+        }
+        greyed = mixed;
+    }
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, greyed);
+    button.setPalette(palette);
+}
+
 // A message box is an alert to assistive technology, as the desktop's own message boxes are.
 QAccessibleInterface* alertInterface(const QString&, QObject* object)
 {
@@ -313,6 +366,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
                              QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
     ok_->setEnabled(false); // until the guard ends, so that a click that does nothing shows why
+    keepLegibleWhenGreyed(*ok_);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     const int belowText = static_cast<int>(std::ceil(LINES_BELOW_TEXT * metrics.lineSpacing()));
 
@@ -464,7 +518,18 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event)
             lastKey_.start();
             return true;
         }
-        return key->isAutoRepeat() || scrollFromKey(key->key());
+        if (key->isAutoRepeat()) {
+            return true;
+        }
+        // The keyboard's context menu keys open the text's menu at the text, as a right-click
+        // does, since the focus stays with OK.
+        if (key->key() == Qt::Key_Menu ||
+            (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            QMenu::exec(message_->actions(), message_->mapToGlobal(message_->rect().center()),
+                        nullptr, message_);
+            return true;
+        }
+        return scrollFromKey(key->key());
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
