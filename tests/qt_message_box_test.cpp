@@ -1,5 +1,5 @@
 // The Qt message dialog in this process on Qt's offscreen platform (a 1920×1080 screen unless
-// QOTD_TEST_SCREEN names another size): a timer finds the open modal box, looks at what it
+// QOTD_TEST_SCREEN names another size and scale): a timer finds the open box, looks at what it
 // shows and dismisses it.
 #include "platform.h"
 #include "qt_message_box.h"
@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -602,12 +603,26 @@ TEST(MessageDialog, LinesBrokenWithHashStayBrokenThereAndWrapOnlyWhenLong)
     });
 }
 
+TEST(MessageDialog, LargeTextShowsWholeWhereTheScreenHoldsIt)
+{
+    // Run at 1920×1080 and at three times the size on 1366×768 (455×256 of the box's pixels):
+    // the frame and panels take the screen's own pixels, which the scale does not enlarge.
+    look(LONG_SAYING + "\n\nSteve Jobs\n", platform::MB_OK, [](MessageDialog& box) {
+        EXPECT_EQ(box.findChild<QScrollArea*>(), nullptr) << "the quotation shows whole";
+        const double framesAndPanels = 96 / box.screen()->devicePixelRatio();
+        EXPECT_LE(box.height() + framesAndPanels, box.screen()->geometry().height());
+    });
+}
+
 TEST(MessageDialog, TooTallATextScrollsAndOkStaysOnTheScreen)
 {
     look(TALL_TEXT, platform::MB_OK, [](MessageDialog& box) {
         const QRect screen = box.screen()->availableGeometry();
         EXPECT_LE(box.frameGeometry().height(), screen.height());
-        ASSERT_NE(box.findChild<QScrollArea*>(), nullptr);
+        auto* scroll = box.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const int line = QFontMetrics(textLabel(box)->font()).lineSpacing();
+        EXPECT_EQ(scroll->viewport()->height() % line, 0) << "it shows whole lines";
         QAbstractButton* ok = box.findChild<QDialogButtonBox*>()->buttons().at(0);
         EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
         EXPECT_EQ(box.focusWidget(), ok);
@@ -905,12 +920,16 @@ TEST(MessageDialog, TheButtonAndTheMenuSpeakTheUsersLanguageAndTheTextsStayAsThe
 int main(int argc, char** argv)
 {
     // These tests need no display: they always run on Qt's offscreen platform, with one screen
-    // of the size QOTD_TEST_SCREEN gives, WIDTHxHEIGHT.
+    // of the size QOTD_TEST_SCREEN gives, WIDTHxHEIGHT in the screen's pixels, and the box at
+    // the scale it may add (WIDTHxHEIGHTxSCALE), as QT_SCALE_FACTOR sets it.
     const QStringList size =
         qEnvironmentVariable("QOTD_TEST_SCREEN", QStringLiteral("1920x1080")).split('x');
     QTemporaryFile screens;
-    if (size.size() != 2 || !screens.open()) {
+    if (size.size() < 2 || size.size() > 3 || !screens.open()) {
         return 2;
+    }
+    if (size.size() == 3) {
+        qputenv("QT_SCALE_FACTOR", size[2].toUtf8());
     }
     screens.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1,
         "height": %2, "logicalDpi": 96}]})")

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,10 +56,11 @@ constexpr qreal SMALLEST_POINT_SIZE = 10;
 // How much further the button row is from the author than the author from the saying, in
 // lines of the text: the attribution belongs to the text, not to the buttons.
 constexpr qreal LINES_BELOW_TEXT = 1.5;
-// Room the window manager's frame and title bar take around the box, kept free on the screen.
+// Room the window manager's frame and title bar take around the box, kept free on the screen,
+// in the screen's own pixels: the frame does not grow with the box's scale (QT_SCALE_FACTOR).
 constexpr int FRAME_ALLOWANCE = 48;
 // Room kept for the desktop's panels where the screen does not say where they are (Wayland
-// tells a client nothing of them).
+// tells a client nothing of them), in the screen's own pixels too.
 constexpr int PANEL_ALLOWANCE = 48;
 // How many narrower widths are tried, down to half the balanced width, to bring a second word
 // down to a last line of one.
@@ -372,8 +374,9 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
 
     // A text too tall for the screen scrolls, so that OK stays on it.
     const bool panelsUnknown = screenArea == screen()->geometry();
-    const int tallest = screenArea.height() - FRAME_ALLOWANCE -
-                        (panelsUnknown ? PANEL_ALLOWANCE : 0) - buttons->sizeHint().height() -
+    const int keptFree = static_cast<int>(std::ceil(
+        (FRAME_ALLOWANCE + (panelsUnknown ? PANEL_ALLOWANCE : 0)) / screen()->devicePixelRatio()));
+    const int tallest = screenArea.height() - keptFree - buttons->sizeHint().height() -
                         layout->contentsMargins().top() - layout->contentsMargins().bottom() -
                         2 * layout->spacing() - belowText;
     if (height > tallest) {
@@ -382,7 +385,11 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setFocusPolicy(Qt::NoFocus); // keys stay with OK, which passes scrolling on
         scroll_->setWidget(message_);
-        scroll_->setFixedSize(width + scroll_->verticalScrollBar()->sizeHint().width(), tallest);
+        // It shows whole lines, and scrolls by them.
+        const int line = QFontMetrics(message_->font()).lineSpacing();
+        scroll_->verticalScrollBar()->setSingleStep(line);
+        scroll_->setFixedSize(width + scroll_->verticalScrollBar()->sizeHint().width(),
+                              std::max(tallest / line, 1) * line);
         row->addWidget(scroll_, 0, Qt::AlignHCenter);
     } else {
         row->addWidget(message_, 0, error ? Qt::AlignLeft : Qt::AlignHCenter);
