@@ -492,7 +492,17 @@ TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
 {
     const std::string word(250, 'q');
     look(word + "\n\n" + word + "\n", platform::MB_OK, [&](MessageDialog& box) {
-        EXPECT_EQ(shownText(box), QString::fromStdString(word + "\n\n") + DASH + word.c_str());
+        // Each line it is cut into ends in a hyphen, but the last; Copy gives the word whole.
+        const QString hyphen = QStringLiteral("\u2010");
+        const QStringList set = setLines(*textLabel(box));
+        for (qsizetype k = 0; k < set.size(); k++) {
+            const bool cut = k + 1 < set.size() && !set[k].isEmpty() && !set[k + 1].isEmpty();
+            EXPECT_EQ(set[k].endsWith(hyphen), cut) << k << ": " << set[k].toStdString();
+        }
+        EXPECT_EQ(QString(shownText(box)).remove(hyphen),
+                  QString::fromStdString(word + "\n\n") + DASH + word.c_str());
+        textLabel(box)->setSelection(0, static_cast<int>(textLabel(box)->text().indexOf('\n')));
+        EXPECT_EQ(box.copiedText().toStdString(), word);
         QLabel* label = textLabel(box);
         const std::vector<Ink> lines = inkLines(*label);
         ASSERT_GT(lines.size(), 3U);

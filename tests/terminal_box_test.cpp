@@ -199,13 +199,28 @@ TEST(TerminalBox, ALineWiderThanTheTerminalOrAReadingLineIsWrappedIntoBalancedCe
     }
 }
 
-TEST(TerminalBox, AWordWiderThanTheTerminalFillsEachLineItIsCutInto)
+std::string repeated(const std::string& text, int times)
 {
-    // Only a word that fits no line is cut, where the line is full; the words around it are
-    // set as always. On a terminal narrower than a wide character each takes a line.
+    std::string all;
+    for (int k = 0; k < times; k++) {
+        all += text;
+    }
+    return all;
+}
+
+TEST(TerminalBox, LinesBreakWhereTheWindowBreaksThemAndAWordWiderThanTheLineIsHyphenated)
+{
+    // Lines break at spaces, between ideographs (never before closing punctuation) and after a
+    // slash or a hyphen, never inside a character as readers see it (an emoji joined by
+    // zero-width joiners, one with its emoji selector, each two columns). Only a word that
+    // fits no line is cut, with a hyphen between letters, starting where the line before has
+    // room and filling each line. On a terminal narrower than a wide character each takes a
+    // line.
+    const std::string ideographs = "天下難事必作於易天下大事必作於細是以聖人終不為大故能成"
+                                   "其大夫輕諾必寡信多易必多難是以聖人猶難之故終無難矣也。";
     const struct {
         const char* name;
-        const char* file;
+        std::string file;
         int columns;
         std::vector<std::string> lines; // as shown, without the spaces that centre them
     } cases[] = {
@@ -213,8 +228,38 @@ TEST(TerminalBox, AWordWiderThanTheTerminalFillsEachLineItIsCutInto)
          "1\nRindfleischetikettierungs\u00fcberwachungsaufgaben\u00fcbertragungsgesetz "
          "gilt.\nBGB\n",
          40,
-         {"Rindfleischetikettierungs\u00fcberwachungsauf", "gaben\u00fcbertragungsgesetz gilt.", "",
-          DASH + "BGB"}},
+         {"Rindfleischetikettierungs\u00fcberwachungsau-", "fgaben\u00fcbertragungsgesetz gilt.",
+          "", DASH + "BGB"}},
+        {"a word wider than the line after a short one",
+         "1\nDie "
+         "Donaudampfschiffahrtselektrizit\u00e4tenhauptbetriebswerkbauunterbeamtengesellschaft "
+         "zahlt erneut.\nAmt\n",
+         80,
+         {"Die Donaudampfschiffahrtselektrizit\u00e4tenhauptbetriebswerkbauunterb-",
+          "eamtengesellschaft zahlt erneut.", "", DASH + "Amt"}},
+        {"no word alone on the last line",
+         "1\nDie Donaudampfschifffahrtsgesellschaft fuhr, so sagte man, bis Wien und "
+         "weiter.\nGeorge\n",
+         36,
+         {"Die", "Donaudampfschifffahrtsgesellschaft", "fuhr, so sagte man, bis Wien",
+          "und weiter.", "", DASH + "George"}},
+        {"a URL",
+         "1\nSee https://example.org/a/long/path/to-the/configuration/file today\nRFC\n",
+         80,
+         {"See https://example.org/a/long/path/", "to-the/configuration/file today", "",
+          DASH + "RFC"}},
+        {"ideographs, balanced",
+         "1\n" + ideographs + "\n\u8001\u5b50\n",
+         80,
+         {ideographs.substr(0, 27 * 3), ideographs.substr(27 * 3), "", DASH + "\u8001\u5b50"}},
+        {"emoji joined by zero-width joiners",
+         "1\n" + repeated("\U0001F469\u200D\U0001F4BB", 22) + "\nDev\n",
+         80,
+         {repeated("\U0001F469\u200D\U0001F4BB", 22), "", DASH + "Dev"}},
+        {"emoji with their selector",
+         "1\n" + repeated("\u2764\uFE0F", 40) + "\nLove\n",
+         80,
+         {repeated("\u2764\uFE0F", 20), repeated("\u2764\uFE0F", 20), "", DASH + "Love"}},
         {"wide characters on one column",
          "1\n\u5343\u91cc\u4e4b\u884c\nLao\n",
          1,

@@ -1,6 +1,7 @@
 // The windowed message box as a Qt dialog: a quotation set for reading, centred line by line
 // in the desktop's own font, or an error beside the style's critical icon.
 #include "qt_message_box.h"
+#include "balanced_lines.h"
 #include "display_text.h"
 #include "platform.h"
 
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QList>
 #include <QLocale>
 #include <QMenu>
 #include <QPalette>
@@ -62,9 +64,6 @@ constexpr int FRAME_ALLOWANCE = 48;
 // Room kept for the desktop's panels where the screen does not say where they are (Wayland
 // tells a client nothing of them), in the screen's own pixels too.
 constexpr int PANEL_ALLOWANCE = 48;
-// How many narrower widths are tried, down to half the balanced width, to bring a second word
-// down to a last line of one.
-constexpr int WIDOW_STEPS = 8;
 // Room the title bar's icon and buttons take beside the caption, so that the window manager
 // shows the whole caption: KWin's Breeze, which takes the most, needs 120 px beside a caption
 // in its default font; the rest is for a title font larger than the text's.
@@ -78,10 +77,24 @@ constexpr int GREYING_STEPS = 20;
 // The characters withAuthorSetApart puts before an author: an em dash and a no-break space.
 constexpr int AUTHOR_DASH_LENGTH = 2;
 
-// A paragraph set in lines: the text of each, and the width of the widest.
+// What ends a line where a word wider than the line is cut: a hyphen (U+2010).
+constexpr QChar CUT_WORD_HYPHEN(0x2010);
+
+// A paragraph set in lines: the text of each, whether each ends in a hyphen added where a word
+// was cut, and the width of the widest.
 struct Lines {
     QStringList texts;
+    QList<bool> cut;
     qreal width = 0;
+};
+
+// The label's text: the lines of each paragraph, a line separator where a line is wrapped;
+// the width of its widest line; and where in it are characters the box added (the hyphens of
+// cut words), which Copy leaves out.
+struct SetText {
+    QString text;
+    qreal width = 0;
+    QList<qsizetype> added;
 };
 
 // Sets `paragraph` in lines no wider than `width`, each as full as it can be: broken between
@@ -93,16 +106,31 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    // Whether a line ending at `end` cuts a word between two letters.
+    const auto cutsWord = [&](qsizetype end) {
+        breaks.setPosition(end);
+        return end > 0 && end < paragraph.size() && !breaks.isAtBoundary() &&
+               paragraph[end - 1].isLetterOrNumber() && paragraph[end].isLetterOrNumber();
+    };
+    const qreal hyphen = QFontMetricsF(font).horizontalAdvance(CUT_WORD_HYPHEN);
     Lines lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        lines.texts.push_back(paragraph.mid(line.textStart(), line.textLength()));
-        lines.width = std::max(lines.width, line.naturalTextWidth());
+        if (cutsWord(line.textStart() + line.textLength())) {
+            line.setLineWidth(width - hyphen); // the same line again, with room for the hyphen
+        }
+        const bool cut = cutsWord(line.textStart() + line.textLength());
+        lines.texts.push_back(paragraph.mid(line.textStart(), line.textLength()) +
+                              (cut ? QString(CUT_WORD_HYPHEN) : QString()));
+        lines.cut.push_back(cut);
+        lines.width = std::max(lines.width, line.naturalTextWidth() + (cut ? hyphen : 0));
     }
     layout.endLayout();
     if (lines.texts.isEmpty()) {
         lines.texts.push_back(paragraph); // an empty line is still a line
+        lines.cut.push_back(false);
     }
     return lines;
 }
@@ -138,7 +166,8 @@ bool moveLastPieceDown(Lines& lines, const QFont& font, qreal measure)
     const qsizetype lastPiece = breaks.toPreviousBoundary(); // where its last piece starts
     const QFontMetricsF metrics(font);
     const QString last = before.mid(lastPiece) + lines.texts.back();
-    if (lastPiece <= 0 || metrics.horizontalAdvance(last.trimmed()) > measure) {
+    if (lastPiece <= 0 || lines.cut[lines.cut.size() - 2] ||
+        metrics.horizontalAdvance(last.trimmed()) > measure) {
         return false;
     }
     before.truncate(lastPiece);
@@ -150,12 +179,8 @@ bool moveLastPieceDown(Lines& lines, const QFont& font, qreal measure)
     return true;
 }
 
-// Sets `paragraph` in as few lines as `measure` allows, all of about the same length: the
-// narrowest width that keeps that number of lines, so that no short last line hangs under
-// full ones. It never narrows below the widest piece that fits the measure, so that only a
-// piece wider than the measure is ever broken; and where that leaves one word alone on the
-// last line, it takes a somewhat narrower width that brings another word down to it, or else
-// breaks the line before it one word earlier, as a typesetter would.
+// Sets `paragraph` in balanced lines no wider than `measure` (balancedWidth); where the last
+// line is still one word alone, the line before it is broken one word earlier.
 Lines balancedLines(const QString& paragraph, const QFont& font, qreal measure)
 {
     const Lines full = setInLines(paragraph, font, measure);
@@ -167,42 +192,38 @@ Lines balancedLines(const QString& paragraph, const QFont& font, qreal measure)
     for (const QString& piece : unbreakablePieces(paragraph)) {
         widestPiece = std::max(widestPiece, metrics.horizontalAdvance(piece));
     }
-    const int narrowest = static_cast<int>(std::ceil(std::min(widestPiece, measure)));
-    int tooNarrow = narrowest - 1;
-    int wideEnough = static_cast<int>(std::ceil(full.width));
-    while (wideEnough - tooNarrow > 1) {
-        const int width = (tooNarrow + wideEnough) / 2;
-        if (setInLines(paragraph, font, width).texts.size() > full.texts.size()) {
-            tooNarrow = width;
-        } else {
-            wideEnough = width;
-        }
-    }
-    Lines balanced = setInLines(paragraph, font, wideEnough);
-    for (int step = 1; endsInOneWord(balanced) && step <= WIDOW_STEPS; step++) {
-        const int width = wideEnough - wideEnough * step / (2 * WIDOW_STEPS);
-        if (width < narrowest) {
-            break;
-        }
-        const Lines narrower = setInLines(paragraph, font, width);
-        if (!endsInOneWord(narrower) && narrower.texts.size() <= full.texts.size() + 1) {
-            return narrower;
-        }
-    }
-    if (endsInOneWord(balanced)) {
+    const Balance balance = balancedWidth(
+        static_cast<int>(std::ceil(full.width)),
+        static_cast<int>(std::ceil(std::min(widestPiece, measure))), [&](int width) {
+            const Lines lines = setInLines(paragraph, font, width);
+            return LinesAtWidth{static_cast<int>(lines.texts.size()), endsInOneWord(lines)};
+        });
+    Lines balanced = setInLines(paragraph, font, balance.width);
+    if (balance.loneLastWord) {
         moveLastPieceDown(balanced, font, measure);
     }
     return balanced;
 }
 
-// Sets each line of `drawn` on its own in balanced lines no wider than `measure`: the label's
-// text, with a line separator where a line is wrapped, and the width of the widest line.
-Lines setForReading(const QString& drawn, const QFont& font, qreal measure)
+// Sets each line of `drawn` on its own in balanced lines no wider than `measure`.
+SetText setForReading(const QString& drawn, const QFont& font, qreal measure)
 {
-    Lines set;
-    for (const QString& paragraph : drawn.split('\n')) {
-        const Lines lines = balancedLines(paragraph, font, measure);
-        set.texts.push_back(lines.texts.join(QChar::LineSeparator));
+    SetText set;
+    const QStringList paragraphs = drawn.split('\n');
+    for (qsizetype p = 0; p < paragraphs.size(); p++) {
+        const Lines lines = balancedLines(paragraphs[p], font, measure);
+        for (qsizetype k = 0; k < lines.texts.size(); k++) {
+            set.text += lines.texts[k];
+            if (lines.cut[k]) {
+                set.added.push_back(set.text.size() - 1);
+            }
+            if (k + 1 < lines.texts.size()) {
+                set.text += QChar::LineSeparator;
+            }
+        }
+        if (p + 1 < paragraphs.size()) {
+            set.text += '\n';
+        }
         set.width = std::max(set.width, lines.width);
     }
     return set;
@@ -349,11 +370,15 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
         std::max(std::min(runningTextWidth(message_->font(), MEASURE_IN_CHARACTERS),
                           screenArea.width() * 4 / 5.0 - besideText),
                  100.0);
-    const Lines set = setForReading(shown, message_->font(), measure);
-    message_->setText(set.texts.join('\n'));
+    const SetText set = setForReading(shown, message_->font(), measure);
+    message_->setText(set.text);
+    added_ = set.added;
     if (shown.size() > drawn_.size()) { // a dash was put before the author, after the last
                                         // empty line
-        dashAt_ = static_cast<int>(message_->text().lastIndexOf(QStringLiteral("\n\n"))) + 2;
+        const qsizetype dashAt = set.text.lastIndexOf(QStringLiteral("\n\n")) + 2;
+        for (qsizetype k = 0; k < AUTHOR_DASH_LENGTH; k++) {
+            added_.push_back(dashAt + k);
+        }
     }
     const qreal forCaption = metrics.horizontalAdvance(caption) + TITLE_BUTTONS_WIDTH - besideText;
     const int width = static_cast<int>(std::ceil(std::max(set.width, forCaption)));
@@ -437,19 +462,17 @@ QString MessageDialog::copiedText() const
         return drawn_;
     }
     // The selection marks the text's own line ends as paragraph separators, one character for
-    // one, so that it lines up with the label's text: the dash before the author, which the
-    // file does not hold, is left out of it.
-    QString selected = message_->selectedText();
-    if (dashAt_ >= 0) {
-        const int start = message_->selectionStart();
-        const int from = std::max(dashAt_, start);
-        const int to =
-            std::min(dashAt_ + AUTHOR_DASH_LENGTH, start + static_cast<int>(selected.size()));
-        if (to > from) {
-            selected.remove(from - start, to - from);
+    // one, so that it lines up with the label's text: what the box added, which the file does
+    // not hold, is left out of it.
+    const QString selected = message_->selectedText();
+    const qsizetype start = message_->selectionStart();
+    QString copied;
+    for (qsizetype k = 0; k < selected.size(); k++) {
+        if (!added_.contains(start + k) && selected[k] != QChar::LineSeparator) {
+            copied += selected[k] == QChar::ParagraphSeparator ? QChar('\n') : selected[k];
         }
     }
-    return selected.remove(QChar::LineSeparator).replace(QChar::ParagraphSeparator, '\n');
+    return copied;
 }
 
 void MessageDialog::offerSelection()

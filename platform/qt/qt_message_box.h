@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -50,11 +51,12 @@ class MessageDialog : public QDialog {
     void endGuardOnceQuiet();
     bool scrollFromKey(int key);
 
-    QString drawn_;       // the text without its padding, as drawn
-    QLabel* message_;     // the text, with a line separator at each line it is wrapped to
-    int dashAt_ = -1;     // where in the label's text the dash setting the author apart is
-    QPushButton* ok_;     // the one button, which keeps the focus
-    QScrollArea* scroll_; // around a text too tall for the screen, else null
+    QString drawn_;          // the text without its padding, as drawn
+    QLabel* message_;        // the text, with a line separator at each line it is wrapped to
+    QList<qsizetype> added_; // where in the label's text are characters the box added (the
+                             // author's dash, the hyphens of cut words), which Copy leaves out
+    QPushButton* ok_;        // the one button, which keeps the focus
+    QScrollArea* scroll_;    // around a text too tall for the screen, else null
     QElapsedTimer firstDrawn_;
     QElapsedTimer lastKey_; // since the last key pressed in the guard
     bool guarding_ = true;
