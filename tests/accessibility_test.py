@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The built qotd's boxes as a screen reader finds them over AT-SPI, under Xvfb: an alert, its
-text read once and before the button, the error icon named.
+text read once and before the button, and walkable by word, line and selection, the error
+icon named.
 
 Usage: dbus-run-session -- accessibility_test.py QOTD"""
 import os
@@ -57,7 +58,29 @@ def in_reading_order(accessible):
             yield from in_reading_order(child)
 
 
-def check_box(quotes, caption, text, icon):
+def check_text_walks(node, text, caption):
+    """The text's Text interface: all of it, a word and a line at an offset, and the selection."""
+    try:
+        walk = node.queryText()
+    except (NotImplementedError, AttributeError):
+        check(False, f"{caption}: the text has no Text interface")
+        return
+    check(walk.characterCount == len(text) and walk.getText(0, -1) == text,
+          f"{caption}: the Text interface holds {walk.getText(0, -1)!r}")
+    second_word = text.index(" ") + 1
+    word = walk.getTextAtOffset(second_word, pyatspi.TEXT_BOUNDARY_WORD_START)
+    expected_word = text[second_word:text.index(" ", second_word)]
+    check(word[0] == expected_word and word[1] == second_word,
+          f"{caption}: the word at {second_word} is {word!r}, not {expected_word!r}")
+    author_at = text.rindex("\n") + 1
+    line = walk.getTextAtOffset(author_at, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(line[0] == text[author_at:], f"{caption}: the line of the author is {line[0]!r}")
+    walk.setSelection(0, second_word, second_word + 3)
+    check(walk.getNSelections() == 1 and tuple(walk.getSelection(0)) == (second_word, second_word + 3),
+          f"{caption}: the selection set is {walk.getSelection(0) if walk.getNSelections() else None}")
+
+
+def check_box(quotes, caption, text, icon, walkable=False):
     with tempfile.TemporaryDirectory() as folder:
         if quotes is not None:
             with open(os.path.join(folder, "quotes.lst"), "w", encoding="utf-8") as file:
@@ -84,6 +107,8 @@ def check_box(quotes, caption, text, icon):
                   f"{caption}: no OK button")
             check(text_at is not None and button_at is not None and text_at < button_at,
                   f"{caption}: the text does not come before the button")
+            if walkable:
+                check_text_walks(nodes[text_at] if text_at is not None else None, text, caption)
             images = [node.name for node in nodes if node.getRole() == pyatspi.ROLE_IMAGE]
             check(images == ([icon] if icon else []), f"{caption}: the icons are named {images}")
         finally:
@@ -98,7 +123,7 @@ try:
               " yet, keep looking and do not settle.")
     # The author is read after the dash that sets it apart on the screen.
     check_box(f"1\n{SAYING}\nSteve Jobs\n", "Quote of the Day!", f"{SAYING}\n\n\u2014\u00a0Steve Jobs",
-              None)
+              None, walkable=True)
     check_box(None, "Error!", "Could not open quotes.lst!", "Error")
 finally:
     server.kill()

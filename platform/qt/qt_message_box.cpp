@@ -74,6 +74,9 @@ constexpr int TITLE_BUTTONS_WIDTH = 160;
 constexpr qreal GREYED_CONTRAST = 3.0;
 constexpr int GREYING_STEPS = 20;
 
+// The object name of the label that holds the text, by which its accessible interface is made.
+const QString TEXT_NAME = QStringLiteral("text");
+
 // The characters withAuthorSetApart puts before an author: an em dash and a no-break space.
 constexpr int AUTHOR_DASH_LENGTH = 2;
 
@@ -307,11 +310,90 @@ void keepLegibleWhenGreyed(QWidget& button)
     button.setPalette(palette);
 }
 
-// A message box is an alert to assistive technology, as the desktop's own message boxes are.
-QAccessibleInterface* alertInterface(const QString&, QObject* object)
+// The box's text to assistive technology: a static text whose characters, words, lines and
+// selection a screen reader can walk (AT-SPI's Text interface), read as readText() gives it.
+class AccessibleText : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    // The interface may be made before the label is put in its box.
+    explicit AccessibleText(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText), label_(label)
+    {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? box().readText() : QAccessibleWidget::text(kind);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return box().readText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(box().readText().size()); }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && label_->hasSelectedText()) {
+            const int start = label_->selectionStart();
+            *startOffset = box().readOffset(start);
+            *endOffset = box().readOffset(start + static_cast<int>(label_->selectedText().size()));
+        }
+    }
+    int selectionCount() const override { return label_->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int) override { label_->setSelection(0, 0); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        const int start = box().labelPosition(startOffset);
+        label_->setSelection(start, box().labelPosition(endOffset) - start);
+    }
+
+    // A label that can only be selected has no cursor of its own: it is where the selection
+    // starts.
+    int cursorPosition() const override
+    {
+        return label_->hasSelectedText() ? box().readOffset(label_->selectionStart()) : 0;
+    }
+    void setCursorPosition(int) override {}
+
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+  private:
+    // The box the label is in, once it is asked about.
+    const MessageDialog& box() const
+    {
+        return *static_cast<const MessageDialog*>(label_->window());
+    }
+
+    QLabel* const label_;
+};
+
+// A message box is an alert to assistive technology, as the desktop's own message boxes are,
+// and its text can be walked.
+QAccessibleInterface* boxInterface(const QString&, QObject* object)
 {
-    auto* dialog = dynamic_cast<MessageDialog*>(object);
-    return dialog == nullptr ? nullptr : new QAccessibleWidget(dialog, QAccessible::AlertMessage);
+    if (auto* dialog = dynamic_cast<MessageDialog*>(object)) {
+        return new QAccessibleWidget(dialog, QAccessible::AlertMessage);
+    }
+    auto* label = qobject_cast<QLabel*>(object);
+    return label != nullptr && label->objectName() == TEXT_NAME ? new AccessibleText(label)
+                                                                : nullptr;
 }
 
 } // namespace
@@ -321,7 +403,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
       ok_(nullptr), scroll_(nullptr)
 {
     const bool error = (style & MB_ICONHAND) != 0;
-    QAccessible::installFactory(alertInterface); // a factory installed again is kept once
+    QAccessible::installFactory(boxInterface); // a factory installed again is kept once
     // A title and a close button: a message box is neither minimised nor maximised.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -360,6 +442,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     // A quotation's author is set apart; an error is shown as it is.
     const QString shown =
         error ? drawn_ : QString::fromStdString(withAuthorSetApart(drawn_.toStdString()));
+    message_->setObjectName(TEXT_NAME);
     message_->setAccessibleName(shown); // read once, without the wrapping's line separators
 
     // A quotation wraps no wider than the measure or four fifths of the screen; the box is as
@@ -373,6 +456,13 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     const SetText set = setForReading(shown, message_->font(), measure);
     message_->setText(set.text);
     added_ = set.added;
+    for (qsizetype k = 0; k < set.text.size(); k++) {
+        const bool cutHyphen = set.text[k] == CUT_WORD_HYPHEN && added_.contains(k);
+        if (set.text[k] != QChar::LineSeparator && !cutHyphen) {
+            read_ += set.text[k];
+            readAt_.push_back(static_cast<int>(k));
+        }
+    }
     if (shown.size() > drawn_.size()) { // a dash was put before the author, after the last
                                         // empty line
         const qsizetype dashAt = set.text.lastIndexOf(QStringLiteral("\n\n")) + 2;
@@ -427,6 +517,18 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     ok_->installEventFilter(this);
     installEventFilter(this);
     message_->installEventFilter(this); // to offer its selection as Copy would
+}
+
+int MessageDialog::labelPosition(int offset) const
+{
+    return offset >= 0 && offset < readAt_.size() ? readAt_[offset]
+                                                  : static_cast<int>(message_->text().size());
+}
+
+int MessageDialog::readOffset(int position) const
+{
+    return static_cast<int>(std::lower_bound(readAt_.begin(), readAt_.end(), position) -
+                            readAt_.begin());
 }
 
 void MessageDialog::run()

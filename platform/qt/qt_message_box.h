@@ -41,6 +41,18 @@ class MessageDialog : public QDialog {
     /// file has it, without its padding, in plain text.
     QString copiedText() const;
 
+    /// The text as screen readers read it: as shown, without the breaks of wrapped lines and
+    /// the hyphens of cut words.
+    const QString& readText() const { return read_; }
+
+    /// Where in the label's text the character at `offset` of readText() is; its end for the
+    /// end of readText().
+    int labelPosition(int offset) const;
+
+    /// Where in readText() the character at `position` of the label's text is, or the next
+    /// one read after it.
+    int readOffset(int position) const;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +64,8 @@ class MessageDialog : public QDialog {
     bool scrollFromKey(int key);
 
     QString drawn_;          // the text without its padding, as drawn
+    QString read_;           // as screen readers read it
+    QList<int> readAt_;      // where in the label's text each character of read_ is
     QLabel* message_;        // the text, with a line separator at each line it is wrapped to
     QList<qsizetype> added_; // where in the label's text are characters the box added (the
                              // author's dash, the hyphens of cut words), which Copy leaves out
