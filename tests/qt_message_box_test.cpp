@@ -1,6 +1,7 @@
 // The Qt message dialog in this process on Qt's offscreen platform (a 1920×1080 screen unless
 // QOTD_TEST_SCREEN names another size and scale): a timer finds the open box, looks at what it
 // shows and dismisses it.
+#include "color_scheme.h"
 #include "platform.h"
 #include "qt_message_box.h"
 #include "quote_files.h"
@@ -11,6 +12,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontInfo>
@@ -19,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,12 +33,14 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -901,6 +909,79 @@ TEST(MessageDialog, AKeyHeldSinceBeforeTheBoxCameUpDoesNothing)
             sendKey(box, QEvent::KeyPress, Qt::Key_Space, false);
             sendKey(box, QEvent::KeyRelease, Qt::Key_Space, false);
         });
+}
+
+// A desktop settings portal of a test's own, answering color-scheme with `scheme`, on a thread
+// of its own so that a blocking call from the test's thread reaches it.
+class SettingsPortal : public QDBusVirtualObject {
+  public:
+    explicit SettingsPortal(uint scheme) : scheme_(scheme) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QStringLiteral("Read")) {
+            return false;
+        }
+        const QVariant inner = QVariant::fromValue(QDBusVariant(scheme_));
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
+        return true;
+    }
+
+  private:
+    const uint scheme_;
+};
+
+TEST(ColourScheme, TheSettingsPortalSaysWhetherTheUserPrefersDark)
+{
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+    ASSERT_TRUE(bus.waitForReadyRead(5000)) << "no D-Bus daemon";
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    const struct {
+        std::optional<uint> scheme; // the portal's, or none running
+        std::optional<bool> dark;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {std::nullopt, std::nullopt}};
+    int connections = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme ? std::to_string(*c.scheme) : "no portal");
+        const QString name = QString::number(connections++);
+        QDBusConnection server = QDBusConnection::connectToBus(address, "portal" + name);
+        QThread thread;
+        SettingsPortal portal(c.scheme.value_or(0));
+        portal.moveToThread(&thread);
+        thread.start();
+        if (c.scheme) {
+            ASSERT_TRUE(server.registerService("org.freedesktop.portal.Desktop"));
+            ASSERT_TRUE(server.registerVirtualObject("/org/freedesktop/portal/desktop", &portal));
+        }
+        QDBusConnection client = QDBusConnection::connectToBus(address, "client" + name);
+        EXPECT_EQ(platform::portalPrefersDark(client), c.dark);
+        server.unregisterObject("/org/freedesktop/portal/desktop");
+        server.unregisterService("org.freedesktop.portal.Desktop");
+        QDBusConnection::disconnectFromBus("client" + name);
+        QDBusConnection::disconnectFromBus("portal" + name);
+        thread.quit();
+        thread.wait();
+    }
+    bus.kill();
+    bus.waitForFinished();
+}
+
+TEST(ColourScheme, TheDarkPaletteDrawsADarkBoxThatStillReads)
+{
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(platform::adwaitaDarkPalette());
+    showAndDismiss(
+        "Well begun is half done.\n\nAristotle\n", platform::MB_OK,
+        [](MessageDialog& box) {
+            const QImage image = box.grab().toImage();
+            EXPECT_LT(QColor(image.pixel(2, 2)).lightness(), 80) << "a dark box";
+            EXPECT_GE(inkContrast(*textLabel(box)), 7.0) << "its text reads at 7:1";
+            QAbstractButton* ok = box.findChild<QDialogButtonBox*>()->buttons().at(0);
+            EXPECT_GE(inkContrast(*ok), 3.0) << "the greyed OK reads";
+        },
+        [](MessageDialog& box) { box.close(); }, When::Up);
+    QApplication::setPalette(light);
 }
 
 TEST(MessageDialog, TheButtonAndTheMenuSpeakTheUsersLanguageAndTheTextsStayAsTheyAre)

@@ -3,6 +3,7 @@
 // the program. It runs in a process of its own, which the program
 // starts for the box, so the program itself never loads Qt.
 #include "display_environment.h"
+#include "color_scheme.h"
 #include "qt_message_box.h"
 #include "windowed_box.h"
 
@@ -334,6 +335,7 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     // On Wayland the compositor takes the icon from the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
     platform::installQtTranslations();
+    platform::followGnomeColourScheme();
     platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
     dialog.winId(); // creates the window, so that its events can be followed from the start
     const bool frameKnown = centreOnX11(dialog);
