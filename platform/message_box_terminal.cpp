@@ -10,9 +10,15 @@ namespace platform {
 
 namespace {
 
-// Writes the caption on a line of its own, then the text, ending in a line feed.
+// Writes the caption on a line of its own, then the text, ending in a line feed. Boxes on
+// standard output stay in its buffer, so that many (qotd-check --all) take few writes; what
+// is buffered there goes out before a box on standard error, so that both keep their order.
+// A failed write is noticed at exit (allWritten).
 void writeBox(std::FILE* out, const char* caption, const char* text)
 {
+    if (out == stderr) {
+        std::fflush(stdout);
+    }
     const std::size_t length = std::strlen(text);
     std::fputs(caption, out);
     std::fputc('\n', out);
@@ -20,7 +26,6 @@ void writeBox(std::FILE* out, const char* caption, const char* text)
     if (length > 0 && text[length - 1] != '\n') {
         std::fputc('\n', out);
     }
-    std::fflush(out); // a failed write is noticed at exit
 }
 
 } // namespace

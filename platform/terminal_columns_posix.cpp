@@ -27,11 +27,18 @@ namespace {
 constexpr int MEASURE = 66;
 constexpr int TAB_COLUMNS = 8;
 
-// Whether `out` is a terminal that shows UTF-8, whose columns are then known.
+// Whether `out` is a terminal that shows UTF-8, whose columns are then known: asked once for
+// each stream a run writes boxes to, since a tool may write thousands.
 bool isUtf8Terminal(std::FILE* out)
 {
-    return isatty(fileno(out)) == 1 && std::setlocale(LC_CTYPE, "") != nullptr &&
-           std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    static std::FILE* asked = nullptr;
+    static bool answer = false;
+    if (out != asked) {
+        asked = out;
+        answer = isatty(fileno(out)) == 1 && std::setlocale(LC_CTYPE, "") != nullptr &&
+                 std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    }
+    return answer;
 }
 
 // One character of a line as a reader sees it: a character with the marks, joiners, variation

@@ -78,7 +78,7 @@ start_xvfb
 qotd_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quote of the Day!$' | head -n1)
 check "extracted qotd opens its window" test -n "$window"
-# The title bar's 32x32 comes with the window, the other sizes once it is drawn.
+# Every size follows the window's first frame.
 for ((tries = 0; tries < 50; tries++)); do
   icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u)
   grep -q 'Icon (256 x 256)' <<<"$icon" && break

@@ -311,7 +311,7 @@ TEST_F(WindowedX11, TheWindowCarriesTheIconAtEverySize)
     folder.write("quotes.lst", QUOTES);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     const std::string id = window("Quote of the Day!");
-    // The title bar's size comes with the window, the others once it is drawn.
+    // Every size follows the first frame.
     const auto hasIcon = [&](int size) {
         const std::string side = std::to_string(size);
         return xprop(id, "_NET_WM_ICON").find("Icon (" + side + " x " + side + ")") !=

@@ -127,9 +127,9 @@ void printAll(const std::string& name, const quotefile::Report& report)
     for (int entry = 1; entry <= report.count; entry++) {
         const bool read = entry <= static_cast<int>(report.sayingLines.size());
         const std::string where = read ? ":" + std::to_string(report.sayingLines[entry - 1]) : "";
+        // An error box flushes this first, so that standard output and error keep their order.
         std::printf("%s%s%s: entry %d of %d\n", entry > 1 ? "\n" : "", name.c_str(), where.c_str(),
                     entry, report.count);
-        std::fflush(stdout); // before an error box, which goes to standard error
         quotefile::showEntryBox(report, entry);
     }
 }

@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -35,18 +34,14 @@ constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
 // attention (ICCCM 4.1.2.4).
 constexpr std::size_t WM_HINTS_FIELDS = 9;
 constexpr uint32_t URGENCY_HINT = 1U << 8;
-// The size of the icon the window is shown with; every other size follows its first frame.
-constexpr int TITLE_BAR_ICON_SIZE = 32;
 
-// The program's icon at the sizes the build renders it at (a folder each) up to `largest`
-// pixels, for title bars, task bars and switchers at any scale.
-QIcon windowIcon(int largest)
+// The program's icon at the sizes the build renders it at (a folder each), for title bars,
+// task bars and switchers at any scale.
+QIcon windowIcon()
 {
     QIcon icon;
     for (const QString& size : QDir(QStringLiteral(":/qotd/icons")).entryList()) {
-        if (size.toInt() <= largest) {
-            icon.addFile(":/qotd/icons/" + size + "/qotd.png", QSize(size.toInt(), size.toInt()));
-        }
+        icon.addFile(":/qotd/icons/" + size + "/qotd.png", QSize(size.toInt(), size.toInt()));
     }
     return icon;
 }
@@ -273,7 +268,10 @@ class WindowWatch : public QObject {
         }
         shown_ = true;
         platform::writeReport(reportFd_, platform::WINDOW_SHOWN);
-        QApplication::setWindowIcon(windowIcon(INT_MAX));
+        // The icon follows the first frame: reading any image has Qt load its image format
+        // plugins (GIF, ICO, JPEG) first, which takes longer than the rest of the box, and
+        // window managers show an icon that comes a moment after the window.
+        QApplication::setWindowIcon(windowIcon());
         if (windowManager_ != nullptr) {
             windowManager_->askForAttentionUnlessActive();
         }
@@ -329,9 +327,6 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     };
     auto* arguments = new Arguments;
     new QApplication(arguments->argc, arguments->argv);
-    // The title bar's size comes with the window; the larger ones, which take longer to
-    // decode and send than the rest of the box, once its first frame is up.
-    QApplication::setWindowIcon(windowIcon(TITLE_BAR_ICON_SIZE));
     // On Wayland the compositor takes the icon from the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
     platform::installQtTranslations();
