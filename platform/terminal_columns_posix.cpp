@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -63,16 +64,12 @@ bool isRegionalIndicator(char32_t c)
 std::vector<Cluster> clustersOf(const std::string& line)
 {
     std::vector<Cluster> clusters;
-    std::mbstate_t state{};
     bool afterJoiner = false;
     for (std::size_t at = 0; at < line.size();) {
-        wchar_t character = 0;
-        const std::size_t length = std::mbrtowc(&character, &line[at], line.size() - at, &state);
-        if (length == 0 || length > line.size() - at) {
-            break;
-        }
-        const auto c = static_cast<char32_t>(character);
-        const int width = wcwidth(character);
+        const ShownCharacter character = shownCharacter(line.c_str() + at);
+        const char32_t c = character.read;
+        const auto length = static_cast<std::size_t>(character.length);
+        const int width = wcwidth(static_cast<wchar_t>(c));
         const bool joins = !clusters.empty() &&
                            (width == 0 || afterJoiner || (c >= 0x1F3FB && c <= 0x1F3FF) ||
                             (isRegionalIndicator(c) && isRegionalIndicator(clusters.back().first) &&
@@ -106,6 +103,9 @@ int columns(const std::string& line)
 // terminal shows it from the line's start: centred, a tab would move with the line.
 std::string withTabsExpanded(const std::string& line)
 {
+    if (line.find('\t') == std::string::npos) {
+        return line;
+    }
     std::string expanded;
     int column = 0;
     for (std::size_t at = 0, start = 0; at <= line.size(); at++) {
@@ -180,6 +180,12 @@ struct SetLine {
     std::size_t end;
     int columns;
     bool hyphen;
+};
+
+// A line as the terminal shows it, and the columns it takes.
+struct ShownLine {
+    std::string text;
+    int columns;
 };
 
 // A paragraph to set in lines of columns.
@@ -353,7 +359,7 @@ class Paragraph {
 
 // `line` in balanced lines of at most `width` columns (balancedWidth), with no word alone on
 // the last line where the line before can give it one.
-std::vector<std::string> balancedLines(const std::string& line, int width)
+std::vector<ShownLine> balancedLines(const std::string& line, int width)
 {
     const Paragraph paragraph(line);
     const auto linesAt = [&](int columns) {
@@ -367,11 +373,11 @@ std::vector<std::string> balancedLines(const std::string& line, int width)
     if (balance.loneLastWord) {
         paragraph.moveLastPieceDown(lines, width);
     }
-    std::vector<std::string> texts;
+    std::vector<ShownLine> shown;
     for (const SetLine& set : lines) {
-        texts.push_back(paragraph.textOf(set));
+        shown.push_back({paragraph.textOf(set), set.columns});
     }
-    return texts;
+    return shown;
 }
 
 // The columns the text may take: the terminal's, or as COLUMNS says, and no more than a line of
@@ -393,27 +399,30 @@ int widthOf(std::FILE* out)
 // font.
 std::string centredByColumns(const std::string& drawn, int width)
 {
-    std::vector<std::string> lines;
+    std::vector<ShownLine> lines;
     std::size_t start = 0;
     for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
         end = drawn.find('\n', start);
         const std::string line = withTabsExpanded(drawn.substr(start, end - start));
-        for (const std::string& set :
-             columns(line) > width ? balancedLines(line, width) : std::vector{line}) {
-            lines.push_back(set);
+        const int lineColumns = columns(line);
+        if (lineColumns > width) {
+            for (ShownLine& set : balancedLines(line, width)) {
+                lines.push_back(std::move(set));
+            }
+        } else {
+            lines.push_back({line, lineColumns});
         }
     }
-    std::vector<int> widths;
-    for (const std::string& line : lines) {
-        widths.push_back(columns(line));
+    int widest = 0;
+    for (const ShownLine& line : lines) {
+        widest = std::max(widest, line.columns);
     }
-    const int widest = *std::max_element(widths.begin(), widths.end());
     std::string centred;
-    for (std::size_t k = 0; k < lines.size(); k++) {
-        if (!lines[k].empty()) {
-            centred.append(static_cast<std::size_t>((widest - widths[k]) / 2), ' ');
+    for (const ShownLine& line : lines) {
+        if (!line.text.empty()) {
+            centred.append(static_cast<std::size_t>((widest - line.columns) / 2), ' ');
         }
-        centred += lines[k] + '\n';
+        centred += line.text + '\n';
     }
     return centred;
 }

@@ -742,7 +742,9 @@ TEST(MessageDialog, TheMenuKeyAndShiftF10OpenTheTextsMenuAtTheText)
                  QStringList names;
                  QRect menuAt;
                  // The menu runs its own loop until it is closed: it is looked at from there.
-                 QTimer::singleShot(100, [&] {
+                 QTimer lookAtMenu; // stopped with this scope, should no menu open
+                 lookAtMenu.setSingleShot(true);
+                 QObject::connect(&lookAtMenu, &QTimer::timeout, [&] {
                      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                          for (QAction* action : menu->actions()) {
                              names.push_back(action->text().remove('&'));
@@ -751,6 +753,7 @@ TEST(MessageDialog, TheMenuKeyAndShiftF10OpenTheTextsMenuAtTheText)
                          menu->close();
                      }
                  });
+                 lookAtMenu.start(100);
                  press(box, key, modifiers);
                  EXPECT_EQ(names, QStringList({"Copy", "Select All"}));
                  QLabel* label = textLabel(box);
