@@ -525,6 +525,24 @@ TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
     });
 }
 
+TEST(MessageDialog, AWordWiderThanTheLineStartsOnTheLineBeforeAndCopiesWhole)
+{
+    const std::string saying =
+        "Die Donaudampfschiffahrtselektrizit\u00e4tenhauptbetriebswerkbauunterbeamtengesellschaft "
+        "zahlt erneut.";
+    look(saying + "\n\nAmt\n", platform::MB_OK, [&](MessageDialog& box) {
+        QStringList lines = setLines(*textLabel(box));
+        lines.removeLast(); // the author's
+        lines.removeLast(); // and the empty line above it
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines.front().startsWith("Die Donau")) << "no word alone before it";
+        EXPECT_TRUE(lines.front().endsWith(QStringLiteral("\u2010")));
+        EXPECT_TRUE(lines.back().contains(' ')) << "nor after it";
+        textLabel(box)->setSelection(0, static_cast<int>(textLabel(box)->text().indexOf('\n')));
+        EXPECT_EQ(box.copiedText().toStdString(), saying);
+    });
+}
+
 TEST(MessageDialog, BreaksNoWordThatFitsTheMeasureAndLeavesNoWordAloneOnTheLastLine)
 {
     // Run on a screen of 1920 and of 360 logical pixels: each saying's words all fit the

@@ -101,14 +101,12 @@ struct SetText {
 };
 
 // Sets `paragraph` in lines no wider than `width`, each as full as it can be: broken between
-// words, and a word longer than the line where the line is full. Qt's text layout breaks only
-// between grapheme clusters, so no character is ever cut in two.
+// words, and a word longer than the line where the line is full, after a hyphen between
+// letters; such a word starts on the line before where a few letters fit there, so that no
+// word is left alone before it. Qt's text layout breaks only between grapheme clusters, so no
+// character is ever cut in two.
 Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
 {
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
     // Whether a line ending at `end` cuts a word between two letters.
     const auto cutsWord = [&](qsizetype end) {
@@ -116,8 +114,17 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
         return end > 0 && end < paragraph.size() && !breaks.isAtBoundary() &&
                paragraph[end - 1].isLetterOrNumber() && paragraph[end].isLetterOrNumber();
     };
-    const qreal hyphen = QFontMetricsF(font).horizontalAdvance(CUT_WORD_HYPHEN);
+    const QFontMetricsF metrics(font);
+    const qreal hyphen = metrics.horizontalAdvance(CUT_WORD_HYPHEN);
+    const qreal roomToStartACutWord = metrics.horizontalAdvance(QStringLiteral("mmm")) + hyphen;
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     Lines lines;
+    qsizetype lastStart = 0; // of the line before
+    qreal lastWidth = 0;
+    qsizetype cutWordStart = -1; // of a cut word that may start on the line before
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
@@ -125,12 +132,42 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
             line.setLineWidth(width - hyphen); // the same line again, with room for the hyphen
         }
         const bool cut = cutsWord(line.textStart() + line.textLength());
+        if (cut && !lines.texts.isEmpty() && !lines.cut.back() &&
+            width - lastWidth >= roomToStartACutWord) {
+            cutWordStart = lastStart;
+            break;
+        }
         lines.texts.push_back(paragraph.mid(line.textStart(), line.textLength()) +
                               (cut ? QString(CUT_WORD_HYPHEN) : QString()));
         lines.cut.push_back(cut);
-        lines.width = std::max(lines.width, line.naturalTextWidth() + (cut ? hyphen : 0));
+        lastStart = line.textStart();
+        lastWidth = line.naturalTextWidth() + (cut ? hyphen : 0);
+        lines.width = std::max(lines.width, lastWidth);
     }
     layout.endLayout();
+    if (cutWordStart >= 0) {
+        // The line before again, filled with the start of the cut word, and the rest after it.
+        lines.texts.removeLast();
+        lines.cut.removeLast();
+        QTextLayout filled(paragraph.mid(cutWordStart), font);
+        QTextOption anywhere;
+        anywhere.setWrapMode(QTextOption::WrapAnywhere);
+        filled.setTextOption(anywhere);
+        filled.beginLayout();
+        QTextLine line = filled.createLine();
+        line.setLineWidth(width - hyphen);
+        const qsizetype end = cutWordStart + line.textLength();
+        const bool cut = cutsWord(end);
+        lines.texts.push_back(paragraph.mid(cutWordStart, line.textLength()) +
+                              (cut ? QString(CUT_WORD_HYPHEN) : QString()));
+        lines.cut.push_back(cut);
+        lines.width = std::max(lines.width, line.naturalTextWidth() + (cut ? hyphen : 0));
+        filled.endLayout();
+        const Lines rest = setInLines(paragraph.mid(end), font, width);
+        lines.texts.append(rest.texts);
+        lines.cut.append(rest.cut);
+        lines.width = std::max(lines.width, rest.width);
+    }
     if (lines.texts.isEmpty()) {
         lines.texts.push_back(paragraph); // an empty line is still a line
         lines.cut.push_back(false);
