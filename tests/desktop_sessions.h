@@ -233,12 +233,15 @@ class X11WindowManager {
                      "QT_QPA_PLATFORM=xcb", "GSETTINGS_BACKEND=memory"},
                     std::chrono::hours(1)})
     {
-        // A window manager names itself on the root window once it manages the screen.
-        started_ = waitFor([&] {
-            return runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
-                              {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display()}})
-                       .out.find("window id") != std::string::npos;
-        });
+        // A window manager names itself on the root window once it manages the screen: within
+        // 30 seconds, as GNOME Shell, on a machine busy with other builds and tests.
+        started_ = waitFor(
+            [&] {
+                return runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                                  {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display()}})
+                           .out.find("window id") != std::string::npos;
+            },
+            std::chrono::seconds(30));
     }
 
     bool started() const { return started_; }
