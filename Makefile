@@ -17,7 +17,7 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86
   wixl msitools
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool
 BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamage-dev qt6-base-dev gcc \
-  valgrind time fortunes-zh
+  valgrind time fortunes-zh gnome-shell xwayland dbus-daemon
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
 .PHONY: run test fuzz bench build windows package screenshot build-packages test-packages \
