@@ -182,11 +182,9 @@ std::string withAuthorSetApart(const std::string& drawn)
     }
     // Dashes that already mark an attribution: "-" and "--", the Unicode hyphens and dashes
     // (U+2010 to U+2015), and "~".
-    const bool dashed = author[0] == '-' || author[0] == '~' ||
-                        (author.compare(0, 2, "\xE2\x80") == 0 && author.size() > 2 &&
-                         static_cast<unsigned char>(author[2]) >= 0x90 &&
-                         static_cast<unsigned char>(author[2]) <= 0x95);
-    return drawn.substr(0, empty + 2) + (dashed ? "" : "\xE2\x80\x94\xC2\xA0") + author;
+    const char32_t first = shownCharacter(author.c_str()).read;
+    const bool dashed = first == '-' || first == '~' || (first >= 0x2010 && first <= 0x2015);
+    return drawn.substr(0, empty + 2) + (dashed ? "" : AUTHOR_DASH) + author;
 }
 
 } // namespace platform

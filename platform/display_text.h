@@ -47,11 +47,13 @@ std::string asUtf8(const std::string& text);
 /// terminal's wide characters do not follow), and without the final line feed.
 std::string drawnText(const std::string& text);
 
+/// What sets an author apart, as books set an attribution: an em dash and a no-break space.
+constexpr char AUTHOR_DASH[] = "\xE2\x80\x94\xC2\xA0";
+
 /// A quote box's drawn text (drawnText) as a reader is shown it, with its author, the text
-/// after its last empty line, set apart as books set an attribution: after an em dash and a
-/// no-break space, unless it starts with a dash of its own. An author that is empty or blank
-/// is left out with the empty line before it, so that the quotation stands alone. A text
-/// with no empty line is returned as it is.
+/// after its last empty line, after AUTHOR_DASH, unless it starts with a dash of its own. An author
+/// that is empty or blank is left out with the empty line before it, so that the quotation stands
+/// alone. A text with no empty line is returned as it is.
 std::string withAuthorSetApart(const std::string& drawn);
 
 } // namespace platform

@@ -12,7 +12,8 @@ void showTerminalBox(const char* text, const char* caption, unsigned style);
 
 /// When `out` is a terminal whose columns are known (one that shows UTF-8, on POSIX systems):
 /// sets `centred` to the quotation `text` as drawn (drawnText), its author set apart
-/// (withAuthorSetApart), with each line centred by the columns it takes, and returns true. Otherwise returns false.
+/// (withAuthorSetApart), with each line centred by the columns it takes, and returns true.
+/// Otherwise returns false.
 bool centredForTerminal(std::FILE* out, const char* text, std::string& centred);
 
 /// Whether everything written to `stream` got out, flushing it first: false when it went to a

@@ -201,7 +201,6 @@ class Paragraph {
                 continue;
             }
             const bool starts = pieces_.empty() || pieces_.back().spaceAfter ||
-                                pieces_.back().end != k ||
                                 breaksBetween(clusters_[k - 1], clusters_[k]);
             if (starts) {
                 pieces_.push_back({k, k, 0, false});
@@ -222,8 +221,8 @@ class Paragraph {
     }
 
     // The paragraph set in lines of at most `width` columns, each as full as it can be: broken
-    // between pieces, and a piece wider than the line where the line is full, after a hyphen
-    // or slash in it where there is one, else with a hyphen added between letters. Each
+    // between pieces, and a piece wider than the line where the line is full, with a hyphen
+    // added where the cut falls between letters. Each
     // cluster is looked at a few times at most, so this takes time in step with the length.
     std::vector<SetLine> setInLines(int width) const
     {

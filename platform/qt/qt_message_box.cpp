@@ -77,9 +77,6 @@ constexpr int GREYING_STEPS = 20;
 // The object name of the label that holds the text, by which its accessible interface is made.
 const QString TEXT_NAME = QStringLiteral("text");
 
-// The characters withAuthorSetApart puts before an author: an em dash and a no-break space.
-constexpr int AUTHOR_DASH_LENGTH = 2;
-
 // What ends a line where a word wider than the line is cut: a hyphen (U+2010).
 constexpr QChar CUT_WORD_HYPHEN(0x2010);
 
@@ -122,6 +119,17 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     Lines lines;
+    // Adds the line of `length` characters from `start`, as wide as `naturalWidth` without the
+    // hyphen it gets where it cuts a word; returns its width.
+    const auto addLine = [&](qsizetype start, qsizetype length, qreal naturalWidth) {
+        const bool cut = cutsWord(start + length);
+        lines.texts.push_back(paragraph.mid(start, length) +
+                              (cut ? QString(CUT_WORD_HYPHEN) : QString()));
+        lines.cut.push_back(cut);
+        const qreal lineWidth = naturalWidth + (cut ? hyphen : 0);
+        lines.width = std::max(lines.width, lineWidth);
+        return lineWidth;
+    };
     qsizetype lastStart = 0; // of the line before
     qreal lastWidth = 0;
     qsizetype cutWordStart = -1; // of a cut word that may start on the line before
@@ -131,18 +139,13 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
         if (cutsWord(line.textStart() + line.textLength())) {
             line.setLineWidth(width - hyphen); // the same line again, with room for the hyphen
         }
-        const bool cut = cutsWord(line.textStart() + line.textLength());
-        if (cut && !lines.texts.isEmpty() && !lines.cut.back() &&
-            width - lastWidth >= roomToStartACutWord) {
+        if (cutsWord(line.textStart() + line.textLength()) && !lines.texts.isEmpty() &&
+            !lines.cut.back() && width - lastWidth >= roomToStartACutWord) {
             cutWordStart = lastStart;
             break;
         }
-        lines.texts.push_back(paragraph.mid(line.textStart(), line.textLength()) +
-                              (cut ? QString(CUT_WORD_HYPHEN) : QString()));
-        lines.cut.push_back(cut);
         lastStart = line.textStart();
-        lastWidth = line.naturalTextWidth() + (cut ? hyphen : 0);
-        lines.width = std::max(lines.width, lastWidth);
+        lastWidth = addLine(line.textStart(), line.textLength(), line.naturalTextWidth());
     }
     layout.endLayout();
     if (cutWordStart >= 0) {
@@ -156,14 +159,9 @@ Lines setInLines(const QString& paragraph, const QFont& font, qreal width)
         filled.beginLayout();
         QTextLine line = filled.createLine();
         line.setLineWidth(width - hyphen);
-        const qsizetype end = cutWordStart + line.textLength();
-        const bool cut = cutsWord(end);
-        lines.texts.push_back(paragraph.mid(cutWordStart, line.textLength()) +
-                              (cut ? QString(CUT_WORD_HYPHEN) : QString()));
-        lines.cut.push_back(cut);
-        lines.width = std::max(lines.width, line.naturalTextWidth() + (cut ? hyphen : 0));
+        addLine(cutWordStart, line.textLength(), line.naturalTextWidth());
         filled.endLayout();
-        const Lines rest = setInLines(paragraph.mid(end), font, width);
+        const Lines rest = setInLines(paragraph.mid(cutWordStart + line.textLength()), font, width);
         lines.texts.append(rest.texts);
         lines.cut.append(rest.cut);
         lines.width = std::max(lines.width, rest.width);
@@ -494,8 +492,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     message_->setText(set.text);
     added_ = set.added;
     for (qsizetype k = 0; k < set.text.size(); k++) {
-        const bool cutHyphen = set.text[k] == CUT_WORD_HYPHEN && added_.contains(k);
-        if (set.text[k] != QChar::LineSeparator && !cutHyphen) {
+        if (set.text[k] != QChar::LineSeparator && !set.added.contains(k)) {
             read_ += set.text[k];
             readAt_.push_back(static_cast<int>(k));
         }
@@ -503,7 +500,7 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     if (shown.size() > drawn_.size()) { // a dash was put before the author, after the last
                                         // empty line
         const qsizetype dashAt = set.text.lastIndexOf(QStringLiteral("\n\n")) + 2;
-        for (qsizetype k = 0; k < AUTHOR_DASH_LENGTH; k++) {
+        for (qsizetype k = 0; k < QString::fromUtf8(AUTHOR_DASH).size(); k++) {
             added_.push_back(dashAt + k);
         }
     }

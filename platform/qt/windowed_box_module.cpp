@@ -2,8 +2,8 @@
 // display that answered and shows the box, centred with its frame, reporting each stage to
 // the program. It runs in a process of its own, which the program
 // starts for the box, so the program itself never loads Qt.
-#include "display_environment.h"
 #include "color_scheme.h"
+#include "display_environment.h"
 #include "qt_message_box.h"
 #include "windowed_box.h"
 
