@@ -12,6 +12,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,22 +104,24 @@ std::string rot13(std::string text)
     return text;
 }
 
-std::string withoutTrailingBlanks(const std::string& text)
+// Views of `text` without its blanks at one end: lines are looked at far more often than
+// changed.
+std::string_view withoutTrailingBlanks(std::string_view text)
 {
     const std::size_t last = text.find_last_not_of(" \t");
-    return last == std::string::npos ? "" : text.substr(0, last + 1);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-std::string withoutLeadingBlanks(const std::string& text)
+std::string_view withoutLeadingBlanks(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
 // `line` as an author's line: without the blanks that indent it, and with each tab a space.
-std::string authorLine(const std::string& line)
+std::string authorLine(std::string_view line)
 {
-    std::string text = withoutLeadingBlanks(line);
+    std::string text(withoutLeadingBlanks(line));
     std::replace(text.begin(), text.end(), '\t', ' ');
     return text;
 }
@@ -146,19 +149,20 @@ constexpr char EN_DASH[] = "\xE2\x80\x93";
 // The mark that starts a line of attribution or of dialogue, after blanks: "--" (or more), an
 // em dash, an en dash, a hyphen before a space, or a tilde before a name ("~ Name", "~Name";
 // "~~~" and "~-" are drawing). Empty when the line starts with none.
-std::string dashOf(const std::string& line)
+std::string_view dashOf(std::string_view line)
 {
-    const std::string text = withoutLeadingBlanks(line);
+    const std::string_view text = withoutLeadingBlanks(line);
     if (text.compare(0, 2, "--") == 0) {
         return "--";
     }
-    for (const char* mark : {EM_DASH, EN_DASH, "- "}) {
-        if (text.rfind(mark, 0) == 0) {
+    for (const std::string_view mark : {EM_DASH, EN_DASH, "- "}) {
+        if (text.substr(0, mark.size()) == mark) {
             return mark;
         }
     }
     const std::size_t name = text.find_first_not_of(' ', 1);
-    if (text.size() > 1 && text[0] == '~' && name != std::string::npos && isLetter(text[name])) {
+    if (text.size() > 1 && text[0] == '~' && name != std::string_view::npos &&
+        isLetter(text[name])) {
         return "~";
     }
     return "";
@@ -168,10 +172,10 @@ std::string dashOf(const std::string& line)
 // "\u2014 Mark Twain"): the line without its dashes at either end, each tab a space.
 std::string attribution(const std::string& line)
 {
-    std::string text = withoutLeadingBlanks(line);
-    const std::string dash = dashOf(text);
-    const std::size_t marks = dash == "--" ? text.find_first_not_of('-') : dash.size();
-    text = authorLine(text.substr(std::min(marks, text.size())));
+    const std::string_view marked = withoutLeadingBlanks(line);
+    const std::string_view dash = dashOf(marked);
+    const std::size_t marks = dash == "--" ? marked.find_first_not_of('-') : dash.size();
+    const std::string text = authorLine(marked.substr(std::min(marks, marked.size())));
     const std::size_t last = text.find_last_not_of("- ");
     return last == std::string::npos ? "" : text.substr(0, last + 1);
 }
@@ -182,7 +186,7 @@ std::string attribution(const std::string& line)
 // the marks that also start lines of dialogue and lists, only a name.
 bool isAttribution(const std::vector<std::string>& lines, std::size_t first, std::size_t at)
 {
-    const std::string dash = dashOf(lines[at]);
+    const std::string_view dash = dashOf(lines[at]);
     if (dash.empty()) {
         return false;
     }
@@ -201,7 +205,7 @@ bool isAttribution(const std::vector<std::string>& lines, std::size_t first, std
 // ("(Marc-Uwe Kling: Falsch zugeordnete Zitate)").
 bool continuesAnAttribution(const std::string& line)
 {
-    const std::string text = withoutLeadingBlanks(line);
+    const std::string_view text = withoutLeadingBlanks(line);
     return line.find_first_of(" \t") == 0 ||
            (text.size() >= 2 && ((text.front() == '(' && text.back() == ')') ||
                                  (text.front() == '[' && text.back() == ']')));
@@ -264,7 +268,7 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
             return false;
         }
     }
-    const std::string name = withoutLeadingBlanks(last);
+    const std::string name(withoutLeadingBlanks(last));
     const std::size_t letter = name.find_first_not_of("\"'(");
     const unsigned char start = letter == std::string::npos ? 0 : name[letter];
     const unsigned char end = static_cast<unsigned char>(name.back());
@@ -276,7 +280,7 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
     }
     // Not the answer to a line that asks for one ("MIPS:", "...he said:"), nor the end of a
     // quotation or a bracket, nor a word in capitals.
-    const std::string before = withoutTrailingBlanks(lines[lines.size() - 2]);
+    const std::string_view before = withoutTrailingBlanks(lines[lines.size() - 2]);
     const bool ends = std::isalnum(end) || end == ')' || end >= 0x80;
     const bool lowercase = std::any_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
@@ -314,13 +318,13 @@ std::vector<std::string> sayingOf(const std::vector<std::string>& lines)
     return saying;
 }
 
-// One fortune as a saying and an author: its lines without the blanks that end them, and
-// without empty lines around it. An attribution is the last line that starts with a dash,
-// with the indented lines after it that continue it.
-bool entryOf(std::vector<std::string> lines, Entry& entry)
+// One fortune as a saying and an author: its lines without the blanks that end them (taken
+// off `lines` in place), and without empty lines around it. An attribution is the last line
+// that starts with a dash, with the indented lines after it that continue it.
+bool entryOf(std::vector<std::string>& lines, Entry& entry)
 {
     for (std::string& line : lines) {
-        line = withoutTrailingBlanks(line);
+        line.resize(withoutTrailingBlanks(line).size());
     }
     while (!lines.empty() && lines.back().empty()) {
         lines.pop_back();
@@ -455,8 +459,8 @@ class FortuneLines {
                 return END;
             }
         }
-        Line& next = lines_[waiting_++];
-        line = std::move(next.text);
+        const Line& next = lines_[waiting_++];
+        line.assign(text_, next.start, next.size); // into the caller's string, as it has room
         return next.tooLong ? TOO_LONG : WHOLE;
     }
 
@@ -464,8 +468,9 @@ class FortuneLines {
     FileFacts& facts() { return facts_; }
 
   private:
-    struct Line {
-        std::string text;
+    struct Line { // a line of text_
+        std::size_t start;
+        std::size_t size;
         bool tooLong;
     };
 
@@ -540,7 +545,7 @@ class FortuneLines {
             }
             taken = std::max(taken, whole);
             if (bytes_.size() - taken >= MOST_KEPT) {
-                lines_.push_back({std::string(), true}); // a line that will not fit any entry
+                lines_.push_back({0, 0, true}); // a line that will not fit any entry
                 skipping_ = true;
                 taken = bytes_.size();
             }
@@ -574,9 +579,10 @@ class FortuneLines {
             if (end > start && block[end - 1] == '\r' && lineEnd_ == '\n') {
                 end--; // a CR before a line feed ends the line with it
             }
-            lines_.push_back({block.substr(start, end - start), false});
+            lines_.push_back({start, end - start, false});
             start = next;
         }
+        text_ = std::move(block);
         return true;
     }
 
@@ -584,6 +590,7 @@ class FortuneLines {
     const ReadOptions& options_;
     FileFacts facts_;
     std::string bytes_;    // read and not yet made lines
+    std::string text_;     // the lines made of them, as text
     long long offset_ = 0; // of bytes_ in the file
     char lineEnd_ = '\n';
     bool started_ = false;
@@ -698,7 +705,7 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         start = 0;
     };
     int hashes = 0;
-    const auto takeFortuneLine = [&](std::string lineText, bool cut, int number) {
+    const auto takeFortuneLine = [&](const std::string& lineText, bool cut, int number) {
         if (!cut && withoutTrailingBlanks(lineText) == "%") {
             endFortune();
             return;
@@ -706,16 +713,15 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         if (start == 0 && (cut || !withoutLeadingBlanks(lineText).empty())) {
             start = number;
         }
-        for (std::size_t at = 0;
-             options.keepHash && (at = lineText.find('#', at)) != std::string::npos; hashes++) {
-            lineText.replace(at, 1, HASH_LOOK_ALIKE);
+        std::string& kept = text.emplace_back(lineText);
+        for (std::size_t at = 0; options.keepHash && (at = kept.find('#', at)) != std::string::npos;
+             hashes++) {
+            kept.replace(at, 1, HASH_LOOK_ALIKE);
         }
-        size += lineText.size() + 1;
+        size += kept.size() + 1;
         tooLong = tooLong || cut || size > MOST_KEPT;
         if (tooLong) {
             text.clear();
-        } else {
-            text.push_back(std::move(lineText));
         }
     };
     // A quote file's entry, while it is read: its lines pair as qotd reads them, each "#" a
@@ -725,13 +731,13 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
     int sayingLine = 0; // of the saying read, or 0
     std::string saying;
     bool sayingCut = false;
-    const auto takeQuoteLine = [&](std::string lineText, bool cut, int number) {
+    const auto takeQuoteLine = [&](const std::string& lineText, bool cut, int number) {
         if (entries == count) {
             return; // qotd never reads it
         }
         if (sayingLine == 0) {
             sayingLine = number;
-            saying = std::move(lineText);
+            saying = lineText;
             sayingCut = cut;
             return;
         }
@@ -751,11 +757,11 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         bool cut;
     };
     std::vector<Waiting> waiting;
-    const auto take = [&](std::string lineText, bool cut, int number) {
+    const auto take = [&](const std::string& lineText, bool cut, int number) {
         if (kind == Kind::QUOTES) {
-            takeQuoteLine(std::move(lineText), cut, number);
+            takeQuoteLine(lineText, cut, number);
         } else {
-            takeFortuneLine(std::move(lineText), cut, number);
+            takeFortuneLine(lineText, cut, number);
         }
     };
     const auto decide = [&](Kind decided) {
@@ -763,7 +769,7 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
         int number = 0;
         for (Waiting& line : waiting) {
             if (++number > 1 || kind == Kind::FORTUNES) { // a quote file's count is no entry
-                take(std::move(line.text), line.cut, number);
+                take(line.text, line.cut, number);
             }
         }
         waiting.clear();
@@ -779,14 +785,14 @@ FileFacts readFortuneFile(platform::ByteSource& source, std::size_t file,
                 count = cut || !isANumberAlone(lineText) ? 0 : platform::atoi(lineText.c_str());
             }
             const bool percent = !cut && withoutTrailingBlanks(lineText) == "%";
-            waiting.push_back({std::move(lineText), cut});
+            waiting.push_back({lineText, cut});
             if (count < 1 || count > platform::LARGEST_COUNT || percent) {
                 decide(Kind::FORTUNES);
             } else if (line == QUOTE_FILE_TOLD_BY) {
                 decide(Kind::QUOTES);
             }
         } else {
-            take(std::move(lineText), cut, line);
+            take(lineText, cut, line); // which keeps its room for the next line
         }
     }
     if (kind == Kind::UNDECIDED) {
