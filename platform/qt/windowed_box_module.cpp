@@ -28,8 +28,10 @@
 
 namespace {
 
-// How often, a millisecond apart, the window manager is asked for the frame it draws.
-constexpr int FRAME_EXTENTS_ATTEMPTS = 100;
+// How often, and how far apart, the window manager is asked for the frame it draws: for 100 ms
+// in all, often enough that the box waits little past the answer (mutter's takes about 1 ms).
+constexpr int FRAME_EXTENTS_ATTEMPTS = 1000;
+constexpr useconds_t FRAME_EXTENTS_INTERVAL_US = 100;
 // The fields of an X11 window's WM_HINTS, and the flag among them that asks for the user's
 // attention (ICCCM 4.1.2.4).
 constexpr std::size_t WM_HINTS_FIELDS = 9;
@@ -109,7 +111,7 @@ std::optional<QMargins> requestedFrame(xcb_connection_t* connection, xcb_window_
         if (const std::optional<QMargins> frame = toldFrame(connection, window)) {
             return frame;
         }
-        usleep(1000);
+        usleep(FRAME_EXTENTS_INTERVAL_US);
     }
     return std::nullopt;
 }
