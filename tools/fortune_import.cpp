@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -297,18 +298,19 @@ bool isIndentedName(const std::vector<std::string>& lines, std::size_t first)
 
 // The saying's lines as the box should set them: each paragraph reflowed where its editor
 // filled it, and the blank lines between paragraphs kept, as empty lines.
-std::vector<std::string> sayingOf(const std::vector<std::string>& lines)
+std::vector<std::string> sayingOf(std::vector<std::string> lines)
 {
     std::vector<std::string> saying;
     std::vector<std::string> paragraph;
     const auto endParagraph = [&] {
-        const std::vector<std::string> set = reflowed(paragraph);
-        saying.insert(saying.end(), set.begin(), set.end());
+        std::vector<std::string> set = reflowed(paragraph);
+        saying.insert(saying.end(), std::make_move_iterator(set.begin()),
+                      std::make_move_iterator(set.end()));
         paragraph.clear();
     };
-    for (const std::string& line : lines) {
+    for (std::string& line : lines) {
         if (!withoutLeadingBlanks(line).empty()) {
-            paragraph.push_back(line);
+            paragraph.push_back(std::move(line));
             continue;
         }
         endParagraph();
@@ -318,9 +320,10 @@ std::vector<std::string> sayingOf(const std::vector<std::string>& lines)
     return saying;
 }
 
-// One fortune as a saying and an author: its lines without the blanks that end them (taken
-// off `lines` in place), and without empty lines around it. An attribution is the last line
-// that starts with a dash, with the indented lines after it that continue it.
+// One fortune as a saying and an author: its lines without the blanks that end them, and
+// without empty lines around it. An attribution is the last line that starts with a dash,
+// with the indented lines after it that continue it. The lines are taken apart: the saying's
+// are moved into it.
 bool entryOf(std::vector<std::string>& lines, Entry& entry)
 {
     for (std::string& line : lines) {
@@ -358,8 +361,9 @@ bool entryOf(std::vector<std::string>& lines, Entry& entry)
     while (lines[sayingEnd - 1].empty()) {
         sayingEnd--;
     }
-    entry.saying = sayingOf(
-        {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(sayingEnd)});
+    entry.saying =
+        sayingOf({std::make_move_iterator(lines.begin() + static_cast<long>(first)),
+                  std::make_move_iterator(lines.begin() + static_cast<long>(sayingEnd))});
     return true;
 }
 
