@@ -433,7 +433,8 @@ QAccessibleInterface* boxInterface(const QString&, QObject* object)
 
 } // namespace
 
-MessageDialog::MessageDialog(const QString& text, const QString& caption, unsigned style)
+MessageDialog::MessageDialog(const QString& text, const QString& caption, unsigned style,
+                             const WindowCreated& windowCreated)
     : drawn_(QString::fromStdString(drawnText(text.toStdString()))), message_(new QLabel),
       ok_(nullptr), scroll_(nullptr)
 {
@@ -444,6 +445,10 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
                    Qt::WindowCloseButtonHint);
     setWindowTitle(caption);
     setAccessibleName(caption);
+    if (windowCreated) {
+        winId(); // the native window, named and flagged as above
+        windowCreated(*this);
+    }
 
     setFont(readingFont(font()));
     message_->setFont(font()); // measured below before the layout gives it to the label

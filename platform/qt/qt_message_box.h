@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -22,7 +23,14 @@ namespace platform {
 /// been pressed for GUARD_MS (the guard). A QApplication must exist.
 class MessageDialog : public QDialog {
   public:
-    MessageDialog(const QString& text, const QString& caption, unsigned style);
+    /// Called with the box as soon as its native window exists, before its text is measured
+    /// and laid out, which takes a few milliseconds: what is asked of the display then is
+    /// answered meanwhile.
+    using WindowCreated = std::function<void(QWidget& box)>;
+
+    /// `windowCreated`, when given, has the native window created at once and is called then.
+    MessageDialog(const QString& text, const QString& caption, unsigned style,
+                  const WindowCreated& windowCreated = nullptr);
 
     /// Shows the box and returns once it has been dismissed. It is not modal: it has no window
     /// to be modal to, and window managers whose themes draw a modal dialog without buttons

@@ -88,16 +88,17 @@ std::optional<QMargins> toldFrame(xcb_connection_t* connection, xcb_window_t win
                     static_cast<int>(frame[1]), static_cast<int>(frame[3]));
 }
 
-// The frame an X11 window manager will draw around `window`, asked for before the window is
-// mapped (_NET_REQUEST_FRAME_EXTENTS); nothing where the window manager does not answer that.
-std::optional<QMargins> requestedFrame(xcb_connection_t* connection, xcb_window_t window)
+// Asks the X11 window manager for the frame it will draw around `window` before the window is
+// mapped (_NET_REQUEST_FRAME_EXTENTS). Returns false, having asked nothing, where the window
+// manager does not answer that.
+bool askForFrame(xcb_connection_t* connection, xcb_window_t window)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const std::vector<uint32_t> supported =
         windowProperty(connection, root, atom(connection, "_NET_SUPPORTED"));
     if (std::find(supported.begin(), supported.end(), request) == supported.end()) {
-        return std::nullopt;
+        return false;
     }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -107,6 +108,14 @@ std::optional<QMargins> requestedFrame(xcb_connection_t* connection, xcb_window_
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+// The frame the X11 window manager was asked for (askForFrame), once it tells it; nothing when
+// it does not tell in time.
+std::optional<QMargins> awaitedFrame(xcb_connection_t* connection, xcb_window_t window)
+{
     for (int attempt = 0; attempt < FRAME_EXTENTS_ATTEMPTS; attempt++) {
         if (const std::optional<QMargins> frame = toldFrame(connection, window)) {
             return frame;
@@ -128,17 +137,14 @@ void centreWithFrame(QDialog& dialog, const QMargins& frame)
     dialog.setGeometry(framed.marginsRemoved(frame));
 }
 
-// Centres the box with the frame its X11 window manager will draw, as far as it tells before
-// the window is shown. Returns false when it did not tell; on Wayland, where the compositor
-// places windows itself, there is nothing to do, and true.
-bool centreOnX11(QDialog& dialog)
+// Centres the box on X11 with the frame its window manager will draw, as far as it has told it
+// before the window is shown, when it was asked (`frameAsked`). Returns false when it did not
+// tell.
+bool centreOnX11(QDialog& dialog, xcb_connection_t* connection, bool frameAsked)
 {
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
-        return true;
-    }
     const std::optional<QMargins> frame =
-        requestedFrame(x11->connection(), static_cast<xcb_window_t>(dialog.winId()));
+        frameAsked ? awaitedFrame(connection, static_cast<xcb_window_t>(dialog.winId()))
+                   : std::nullopt;
     centreWithFrame(dialog, frame.value_or(QMargins()));
     return frame.has_value();
 }
@@ -333,12 +339,20 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
     platform::installQtTranslations();
     platform::followGnomeColourScheme();
-    platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style);
+    // On X11 the window manager is asked for the frame it will draw as soon as the box's window
+    // exists; it answers while the box is built. On Wayland the compositor places the box.
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    bool frameAsked = false;
+    const auto askWindowManager = [&](QWidget& box) {
+        frameAsked = askForFrame(x11->connection(), static_cast<xcb_window_t>(box.winId()));
+    };
+    platform::MessageDialog dialog(QString::fromUtf8(text), QString::fromUtf8(caption), style,
+                                   x11 != nullptr ? askWindowManager
+                                                  : platform::MessageDialog::WindowCreated());
     dialog.winId(); // creates the window, so that its events can be followed from the start
-    const bool frameKnown = centreOnX11(dialog);
     std::optional<WindowManagerWatch> windowManager;
-    if (qApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr) {
-        windowManager.emplace(dialog, frameKnown);
+    if (x11 != nullptr) {
+        windowManager.emplace(dialog, centreOnX11(dialog, x11->connection(), frameAsked));
     }
     WindowWatch watch(dialog, reportFd, windowManager ? &*windowManager : nullptr);
     dialog.run();
