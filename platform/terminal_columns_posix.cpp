@@ -222,8 +222,8 @@ class Paragraph {
 
     // The paragraph set in lines of at most `width` columns, each as full as it can be: broken
     // between pieces, and a piece wider than the line where the line is full, with a hyphen
-    // added where the cut falls between letters. Each
-    // cluster is looked at a few times at most, so this takes time in step with the length.
+    // added where the cut falls between letters. Each cluster is looked at a few times at most,
+    // so this takes time in step with the length.
     std::vector<SetLine> setInLines(int width) const
     {
         std::vector<SetLine> lines;

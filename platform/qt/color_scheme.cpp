@@ -46,8 +46,8 @@ QPalette adwaitaDarkPalette()
     const QColor view(0x2d, 0x2d, 0x2d);
     const QColor button(0x3a, 0x3a, 0x3a);
     const QColor selection(0x15, 0x53, 0x9e);
-    const QColor greyedText(0xa8, 0xa8,
-                            0xa6); // lighter than GTK's, to read at 3:1 on Fusion's buttons
+    // Greyed text lighter than GTK's, to read at 3:1 on Fusion's buttons.
+    const QColor greyedText(0xa8, 0xa8, 0xa6);
     QPalette palette(button, window);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::WindowText, text);

@@ -318,8 +318,8 @@ qreal contrast(const QColor& one, const QColor& other)
 }
 
 // Gives `button`'s greyed text a colour between its text and its face that still reads at
-// GREYED_CONTRAST against the face, where the style's own greyed text is fainter (Fusion's is
-// 1.6:1): OK is greyed for half a second, and a user with low vision must see it there.
+// GREYED_CONTRAST against the face, where the style's own greyed text is fainter (Fusion's
+// is): OK is greyed for half a second, and a user with low vision must see it there.
 void keepLegibleWhenGreyed(QWidget& button)
 {
     QPalette palette = button.palette();
@@ -502,8 +502,8 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
             readAt_.push_back(static_cast<int>(k));
         }
     }
-    if (shown.size() > drawn_.size()) { // a dash was put before the author, after the last
-                                        // empty line
+    // A dash put before the author, after the last empty line, is the box's too.
+    if (shown.size() > drawn_.size()) {
         const qsizetype dashAt = set.text.lastIndexOf(QStringLiteral("\n\n")) + 2;
         for (qsizetype k = 0; k < QString::fromUtf8(AUTHOR_DASH).size(); k++) {
             added_.push_back(dashAt + k);

@@ -29,7 +29,8 @@
 namespace {
 
 // How often, and how far apart, the window manager is asked for the frame it draws: for 100 ms
-// in all, often enough that the box waits little past the answer (mutter's takes about 1 ms).
+// in all, which is all the box waits before it is shown without it, and at short steps, since
+// the answer comes within milliseconds and the box is not shown until it has come.
 constexpr int FRAME_EXTENTS_ATTEMPTS = 1000;
 constexpr useconds_t FRAME_EXTENTS_INTERVAL_US = 100;
 // The fields of an X11 window's WM_HINTS, and the flag among them that asks for the user's
@@ -276,9 +277,9 @@ class WindowWatch : public QObject {
         }
         shown_ = true;
         platform::writeReport(reportFd_, platform::WINDOW_SHOWN);
-        // The icon follows the first frame: reading any image has Qt load its image format
-        // plugins (GIF, ICO, JPEG) first, which takes longer than the rest of the box, and
-        // window managers show an icon that comes a moment after the window.
+        // The icon follows the first frame, which need not wait for it: reading the icon has
+        // Qt load its image format plugins (GIF, ICO, JPEG) and decode every size, and window
+        // managers show an icon that comes a moment after the window.
         QApplication::setWindowIcon(windowIcon());
         if (windowManager_ != nullptr) {
             windowManager_->askForAttentionUnlessActive();
