@@ -23,6 +23,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,24 @@ std::string findModule()
     return "";
 }
 
+// Starts reading the font configuration on a thread of its own, which the caller joins; none
+// where fontconfig is not installed. Qt reads it the first time it measures text, and reading
+// it (its files and the font caches) needs neither Qt nor the display, so it can be done while
+// Qt's libraries load. fontconfig is found by the name Qt's libraries are linked to, and so
+// in the same place as theirs.
+std::thread startReadingFontConfiguration()
+{
+    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    using Init = int (*)();
+    const auto init =
+        fontconfig == nullptr ? nullptr : reinterpret_cast<Init>(dlsym(fontconfig, "FcInit"));
+    try {
+        return init == nullptr ? std::thread() : std::thread(init);
+    } catch (const std::system_error&) {
+        return std::thread(); // no thread to spare: Qt reads it itself
+    }
+}
+
 // The window process: loads the module and shows the box. It ends with the program, writes
 // nothing to the terminal (neither Qt's notices nor a display server's raw messages), and
 // leaves no core file when it crashes. Its exit status says nothing: its reports do.
@@ -88,8 +107,14 @@ std::string findModule()
     const rlimit noCoreFile{0, 0};
     setrlimit(RLIMIT_CORE, &noCoreFile);
 
+    std::thread fontConfiguration = startReadingFontConfiguration();
     // The module stays loaded: Qt cannot be unloaded safely once it has run.
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Before the module sets environment variables and Qt the locale, which fontconfig reads
+    // as it loads.
+    if (fontConfiguration.joinable()) {
+        fontConfiguration.join();
+    }
     const auto show = handle == nullptr
                           ? nullptr
                           : reinterpret_cast<WindowedBoxEntry>(dlsym(handle, WINDOWED_BOX_ENTRY));

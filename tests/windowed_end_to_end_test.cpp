@@ -446,6 +446,14 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
         otherUsersBus = std::make_unique<OtherUsersSocket>(sharedRuntime / "bus");
         ASSERT_TRUE(otherUsersBus->listening());
     }
+    // Font configurations that fontconfig cannot read, that name no fonts, or that include
+    // themselves.
+    TempFolder fonts;
+    fonts.write("garbage.conf", "not a configuration <<<");
+    fonts.write("empty.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    fonts.write("itself.conf", "<?xml version=\"1.0\"?>\n<fontconfig><include>" +
+                                   fonts / "itself.conf" +
+                                   "</include><dir>/usr/share/fonts</dir></fontconfig>\n");
     const std::vector<std::string> qotd = {QOTD_PATH};
     const struct {
         const char* name;
@@ -483,6 +491,22 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
          std::chrono::seconds(5),
          qotd},
         {"a list of platforms", {"QT_QPA_PLATFORM=vnc;xcb:x=1"}, std::chrono::seconds(5), qotd},
+        {"a font configuration that does not exist",
+         {"FONTCONFIG_FILE=" + fonts / "missing.conf"},
+         std::chrono::seconds(5),
+         qotd},
+        {"a font configuration that is not one",
+         {"FONTCONFIG_FILE=" + fonts / "garbage.conf"},
+         std::chrono::seconds(5),
+         qotd},
+        {"a font configuration without fonts",
+         {"FONTCONFIG_FILE=" + fonts / "empty.conf"},
+         std::chrono::seconds(5),
+         qotd},
+        {"a font configuration that includes itself",
+         {"FONTCONFIG_FILE=" + fonts / "itself.conf"},
+         std::chrono::seconds(5),
+         qotd},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
