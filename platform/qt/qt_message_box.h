@@ -24,8 +24,7 @@ namespace platform {
 class MessageDialog : public QDialog {
   public:
     /// Called with the box as soon as its native window exists, before its text is measured
-    /// and laid out, which takes a few milliseconds: what is asked of the display then is
-    /// answered meanwhile.
+    /// and laid out: what is asked of the display then is answered meanwhile.
     using WindowCreated = std::function<void(QWidget& box)>;
 
     /// `windowCreated`, when given, has the native window created at once and is called then.

@@ -28,9 +28,9 @@
 
 namespace {
 
-// How often, and how far apart, the window manager is asked for the frame it draws: for 100 ms
-// in all, which is all the box waits before it is shown without it, and at short steps, since
-// the answer comes within milliseconds and the box is not shown until it has come.
+// How often, and how far apart, the box looks for the frame it asked the window manager for.
+// The box is not shown until the answer has come, so it looks at short steps; once every
+// attempt has gone unanswered, it is shown without it.
 constexpr int FRAME_EXTENTS_ATTEMPTS = 1000;
 constexpr useconds_t FRAME_EXTENTS_INTERVAL_US = 100;
 // The fields of an X11 window's WM_HINTS, and the flag among them that asks for the user's
