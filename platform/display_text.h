@@ -47,6 +47,11 @@ std::string asUtf8(const std::string& text);
 /// terminal's wide characters do not follow), and without the final line feed.
 std::string drawnText(const std::string& text);
 
+/// The longest line a box sets a quotation in, in characters of running text: typographic
+/// practice keeps a line of reading text to 45 to 75 characters, 66 the ideal (Bringhurst, The
+/// Elements of Typographic Style, 2.1.2).
+constexpr int MEASURE_IN_CHARACTERS = 66;
+
 /// What sets an author apart, as books set an attribution: an em dash and a no-break space.
 constexpr char AUTHOR_DASH[] = "\xE2\x80\x94\xC2\xA0";
 

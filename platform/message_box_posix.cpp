@@ -33,27 +33,19 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The stages the window process reports, in order, and how long each may take after the one
-// before it (the first, after the start). Once the window is shown the user takes as long as
-// they like.
+// The stages the window process reports, in order, and how long each may take.
 constexpr struct {
     WindowedBoxReport stage;
     milliseconds time;
 } STAGES[] = {
-    {MODULE_LOADED, milliseconds(20000)},  // loading the module and Qt's libraries
-    {DISPLAY_ANSWERS, milliseconds(5000)}, // a display that accepts, then is silent
-    {WINDOW_SHOWN, milliseconds(20000)},   // Qt setting up its window and drawing it
+    {MODULE_LOADED, MODULE_LOAD_TIME},
+    {DISPLAY_ANSWERS, DISPLAY_ANSWER_TIME},
+    {WINDOW_SHOWN, WINDOW_SHOW_TIME},
 };
 constexpr std::size_t NO_STAGE_YET = 0; // how many stages were reported, at the start
 constexpr std::size_t DISPLAY_ANSWERED = 2;
 constexpr std::size_t SHOWN = std::size(STAGES);
 static_assert(STAGES[DISPLAY_ANSWERED - 1].stage == DISPLAY_ANSWERS);
-// A display too busy for the window process (a burst of clients starting at once has some
-// of their connections dropped, Qt's own too) may take it a moment later: the window process
-// is started again, this long after the last one ended, until RETRY_TIME after the first
-// that had to be.
-constexpr milliseconds BETWEEN_STARTS{50};
-constexpr milliseconds RETRY_TIME{2000};
 
 std::string findModule()
 {
@@ -287,7 +279,7 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
         return false;
     }
     std::optional<std::chrono::steady_clock::time_point> giveUpAt;
-    for (;;) {
+    for (int retries = 0;; retries++) {
         const WindowOutcome outcome = showInWindowProcess(module, text, caption, style);
         if (outcome == WindowOutcome::LOST_AFTER_SHOWN) {
             std::exit(1); // the box went away without being dismissed: the run cannot go on
@@ -297,7 +289,7 @@ bool showWindowedBox(const char* text, const char* caption, unsigned style)
         }
         const auto now = std::chrono::steady_clock::now();
         giveUpAt = giveUpAt.value_or(now + RETRY_TIME);
-        if (now >= *giveUpAt) {
+        if (now >= *giveUpAt && retries >= FEWEST_RETRIES) {
             return false;
         }
         std::this_thread::sleep_for(BETWEEN_STARTS);

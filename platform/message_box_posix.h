@@ -2,11 +2,30 @@
 // the windowed box's module may be, and what follows from what a window process reported.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+/// How long the window process may take to reach each of its stages after the one before it
+/// (the first, after its start): loading the module and Qt's libraries, a display answering
+/// (one that accepts a connection and then is silent is passed over), and Qt setting up its
+/// window and drawing it. Once the window is shown the user takes as long as they like.
+constexpr std::chrono::milliseconds MODULE_LOAD_TIME{20000};
+constexpr std::chrono::milliseconds DISPLAY_ANSWER_TIME{5000};
+constexpr std::chrono::milliseconds WINDOW_SHOW_TIME{20000};
+
+/// A display too busy for the window process (a burst of clients starting at once has some of
+/// their connections dropped, Qt's own too) may take it a moment later, and Qt that failed
+/// once the display had answered may do better again: the window process is started again,
+/// BETWEEN_STARTS after the last one ended, until RETRY_TIME after the first that had to be
+/// and at least FEWEST_RETRIES times, so that a machine too loaded to start it quickly still
+/// gives the display as many chances.
+constexpr std::chrono::milliseconds BETWEEN_STARTS{50};
+constexpr std::chrono::milliseconds RETRY_TIME{2000};
+constexpr int FEWEST_RETRIES = 3;
 
 /// Where the windowed box's module may be, for the executable at the absolute path
 /// `executable`: beside it in the build tree, or in the module folder under the installed

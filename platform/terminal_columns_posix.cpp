@@ -23,9 +23,9 @@ namespace platform {
 
 namespace {
 
-// The most columns a line of the text takes, as a line of reading text holds 66 characters;
-// and a tab's stops.
-constexpr int MEASURE = 66;
+// The most columns a line of the text takes, one a character of reading text; and a tab's
+// stops.
+constexpr int MEASURE = MEASURE_IN_CHARACTERS;
 constexpr int TAB_COLUMNS = 8;
 
 // Whether `out` is a terminal that shows UTF-8, whose columns are then known: asked once for

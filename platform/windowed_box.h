@@ -1,8 +1,9 @@
 // What the POSIX box (message_box_posix.cpp) and the windowed box module it loads in a window
 // process of its own (platform/qt) say to each other: the module's name and entry point, and
-// the reports the window process writes on its pipe.
+// the reports the window process writes on its pipe; and how long the window guards its keys.
 #pragma once
 
+#include <chrono>
 #include <unistd.h>
 
 namespace platform {
@@ -33,5 +34,10 @@ constexpr const char* WINDOWED_BOX_MODULE = "qotd_qt.so";
 constexpr const char* WINDOWED_BOX_ENTRY = "qotd_show_windowed_box";
 using WindowedBoxEntry = void (*)(const char* text, const char* caption, unsigned style,
                                   int reportFd);
+
+/// For how long after the window is first drawn, and after each key pressed since, keys and
+/// clicks on OK do nothing, so that typing meant for another window does not dismiss it unread
+/// however long the typing goes on.
+constexpr std::chrono::milliseconds KEY_GUARD_TIME{500};
 
 } // namespace platform

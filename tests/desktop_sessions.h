@@ -14,9 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
-/// How long a test waits for a desktop to answer one question over D-Bus: a desktop that has
-/// stopped answering costs each wait a few of these, not the whole test run.
-constexpr std::chrono::seconds ASKING_LIMIT(3);
+/// How long a test waits for a desktop to answer one question over D-Bus: as long as a
+/// D-Bus call waits for its answer, so that only a desktop that has stopped answering fails.
+constexpr std::chrono::seconds ASKING_LIMIT(25);
 
 /// Whether `program` is installed in /usr/bin.
 inline bool installed(const std::string& program)
@@ -95,9 +95,8 @@ class GnomeShell {
                                        : nullptr),
           shell_(command(kind), {"/", shellEnvironment(), std::chrono::hours(1)})
     {
-        // The shell is up once it answers, and has finished starting: within 30 seconds.
-        started_ = waitFor([this] { return eval("Main.layoutManager._startingUp") == "false"; },
-                           std::chrono::seconds(30));
+        // The shell is up once it answers, and has finished starting.
+        started_ = waitFor([this] { return eval("Main.layoutManager._startingUp") == "false"; });
         if (x_ != nullptr) {
             xDisplay_ = x_->display();
         } else if (kind == GnomeSession::WAYLAND) {
@@ -233,15 +232,12 @@ class X11WindowManager {
                      "QT_QPA_PLATFORM=xcb", "GSETTINGS_BACKEND=memory"},
                     std::chrono::hours(1)})
     {
-        // A window manager names itself on the root window once it manages the screen: within
-        // 30 seconds, as GNOME Shell, on a machine busy with other builds and tests.
-        started_ = waitFor(
-            [&] {
-                return runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
-                                  {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display()}})
-                           .out.find("window id") != std::string::npos;
-            },
-            std::chrono::seconds(30));
+        // A window manager names itself on the root window once it manages the screen.
+        started_ = waitFor([&] {
+            return runProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                              {"/", {"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display()}})
+                       .out.find("window id") != std::string::npos;
+        });
     }
 
     bool started() const { return started_; }
@@ -348,7 +344,7 @@ class KWinWayland {
                 }
                 return false;
             },
-            std::chrono::seconds(3));
+            ASKING_LIMIT);
         return said;
     }
 

@@ -288,7 +288,7 @@ template <typename Manager> class OnX11Desktop : public OnDesktop<Manager> {
     {
         const ProcessResult search = runProcess(
             {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
-            {"/", environment()});
+            {"/", environment(), UNTIL_HUNG});
         return search.out.substr(0, search.out.find('\n'));
     }
 
@@ -399,8 +399,7 @@ TEST_F(OnKWinWayland, TheBoxIsAWaylandWindowKWinFramesAndCentresWithoutMaximiseA
         folder.write("quotes.lst", c.quotes);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
                           {folder.path().string(), desktop_->clientEnvironment()});
-        ASSERT_TRUE(waitFor([&] { return desktop_->frameOf("Quote of the Day!").size() == 4; },
-                            std::chrono::seconds(1)));
+        ASSERT_TRUE(waitFor([&] { return desktop_->frameOf("Quote of the Day!").size() == 4; }));
         EXPECT_EQ(desktop_->run("const c = " + box +
                                 "; say([c.noBorder, c.maximizable, c.closeable].join(' '));"),
                   "false false true\n"); // framed by KWin, not maximisable, closeable
@@ -425,10 +424,9 @@ TEST_F(OnWeston, EachBoxIsAnX11WindowThatAsksForNoMinimiseOrMaximiseAndClosingEn
         SCOPED_TRACE(box.title);
         ChildProcess qotd(std::vector<std::string>{QOTD_PATH},
                           {box.folder.path().string(), desktop_->clientEnvironment()});
-        const ProcessResult search =
-            runProcess({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                        "^" + std::string(box.title) + "$"},
-                       {"/", desktop_->x11Environment(), std::chrono::seconds(10)});
+        const ProcessResult search = runProcess({"xdotool", "search", "--sync", "--onlyvisible",
+                                                 "--name", "^" + std::string(box.title) + "$"},
+                                                {"/", desktop_->x11Environment(), UNTIL_HUNG});
         ASSERT_EQ(search.exitCode, 0) << "no X11 window titled " << box.title;
         const std::string id = search.out.substr(0, search.out.find('\n'));
         // Motif's hints: flags, then the functions the window manager may offer.

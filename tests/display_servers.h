@@ -5,6 +5,8 @@
 
 #include "process.h"
 #include "temp_folder.h"
+#include "wait_for.h"
+#include "windowed_box.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -23,25 +25,11 @@
 #include <unistd.h>
 #include <utility>
 
-/// Waits for `ready` to hold, asking every 10 ms for up to `limit` of wall-clock time (ten
-/// seconds unless told), however long each asking takes; returns whether it held.
-template <typename Condition>
-bool waitFor(Condition ready, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 /// How long a test waits after a key meant to dismiss the box before it presses again: the box
-/// ignores keys until none has come for half a second, and a key pressed sooner starts that
+/// ignores keys until none has come for its guard's time, and a key pressed sooner starts that
 /// wait again.
-constexpr std::chrono::milliseconds BETWEEN_DISMISSING_KEYS(700);
+constexpr std::chrono::milliseconds BETWEEN_DISMISSING_KEYS =
+    platform::KEY_GUARD_TIME + std::chrono::milliseconds(200);
 
 /// Presses a key with `press` until `program` has ended, BETWEEN_DISMISSING_KEYS apart and at
 /// most 40 times: a key pressed while the window is still being set up, or in the box's guard,

@@ -3,7 +3,7 @@
 // closes it.
 #pragma once
 
-#include "display_servers.h"
+#include "wait_for.h"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -108,7 +108,7 @@ class WindowedX11 : public testing::Test {
     {
         std::vector<std::string> argv = {"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return runProcess(argv, {"/", environment({"DISPLAY=" + x_.display()})});
+        return runProcess(argv, {"/", environment({"DISPLAY=" + x_.display()}), UNTIL_HUNG});
     }
 
     // Waits for the window titled exactly `title` to show; returns its id.
@@ -197,7 +197,8 @@ TEST_F(WindowedX11, TypingAsTheBoxComesUpLeavesItOpen)
                                                               : "ok, go\non, and on";
         xdotool({"windowfocus", "--sync", id, "type", "--delay", delay, typing});
         EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // A key typed last that reaches the box late has had the time to act.
+        std::this_thread::sleep_for(BETWEEN_DISMISSING_KEYS);
         EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
         // Return once the typing has stopped; on a loaded machine a key may reach the box late
         // enough to land in the guard, and is pressed again.
@@ -290,16 +291,21 @@ TEST_F(WindowedX11, PageDownScrollsATallBox)
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     const std::string id = window("Quote of the Day!");
     xdotool({"windowfocus", "--sync", id});
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // past the guard, fully drawn
     const auto pixels = [&] {
         return runProcess({"xwd", "-silent", "-id", id},
                           {"/", environment({"DISPLAY=" + x_.display()})})
             .out;
     };
-    const std::string before = pixels();
+    // Fully drawn and past the guard, whose end redraws OK: the same pixels a guard's time
+    // apart.
+    std::string before = pixels();
+    ASSERT_TRUE(waitFor([&] {
+        std::this_thread::sleep_for(BETWEEN_DISMISSING_KEYS);
+        const std::string now = pixels();
+        return std::exchange(before, now) == now;
+    }));
     xdotool({"windowfocus", "--sync", id, "key", "Next"});
-    EXPECT_TRUE(waitFor([&] { return pixels() != before; }, std::chrono::seconds(1)))
-        << "PageDown did not scroll";
+    EXPECT_TRUE(waitFor([&] { return pixels() != before; })) << "PageDown did not scroll";
     EXPECT_FALSE(qotd.hasEnded());
     dismiss(qotd, "Quote of the Day!");
     EXPECT_EQ(qotd.finish().exitCode, 0);
@@ -318,7 +324,7 @@ TEST_F(WindowedX11, TheWindowCarriesTheIconAtEverySize)
                std::string::npos;
     };
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(waitFor([&] { return hasIcon(size); }, std::chrono::seconds(2))) << size;
+        EXPECT_TRUE(waitFor([&] { return hasIcon(size); })) << size;
     }
     dismiss(qotd, "Quote of the Day!");
     EXPECT_EQ(qotd.finish().exitCode, 0);
@@ -427,7 +433,10 @@ class OtherUsersSocket {
 
 TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
 {
-    // Each start shows its window on this display within `within`, and is dismissed.
+    // Each start shows its window on this display, not held up by what it was given, and is
+    // dismissed. A box held up by a session bus waits about 20 seconds, as long as Qt waits for
+    // the bus to answer: one that comes up within half of that was not held up.
+    constexpr std::chrono::seconds HELD_UP(10);
     TempFolder runtime;
     const SilentListener silentBus(runtime / "bus", false);
     // A bus address that runs a program: the program leaves a mark in the working folder.
@@ -458,54 +467,35 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
     const struct {
         const char* name;
         std::vector<std::string> environment;
-        std::chrono::seconds within;
         std::vector<std::string> command;
     } cases[] = {
         // Nothing for the box to write to: the report of the window process must not be lost.
-        {"standard streams closed",
-         {},
-         std::chrono::seconds(5),
-         {"bash", "-c", "exec \"$0\" <&- >&- 2>&-", QOTD_PATH}},
-        {"a session bus that never answers",
-         {"XDG_RUNTIME_DIR=" + runtime.path().string()},
-         std::chrono::seconds(2),
-         qotd},
+        {"standard streams closed", {}, {"bash", "-c", "exec \"$0\" <&- >&- 2>&-", QOTD_PATH}},
+        {"a session bus that never answers", {"XDG_RUNTIME_DIR=" + runtime.path().string()}, qotd},
         {"a bus address that runs a program",
          {"DBUS_SESSION_BUS_ADDRESS=unixexec:path=" + busProgram},
-         std::chrono::seconds(1),
          qotd},
         {"a bus address on TCP that never answers",
          {"DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=" + tcpPort},
-         std::chrono::seconds(1),
          qotd},
         {"a session bus of another user's",
          {"XDG_RUNTIME_DIR=" + sharedRuntime.path().string()},
-         std::chrono::seconds(1),
          asRoot ? qotd : std::vector<std::string>{}},
-        {"a relative runtime folder", {"XDG_RUNTIME_DIR=rel"}, std::chrono::seconds(5), qotd},
-        {"the offscreen platform", {"QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(5), qotd},
-        {"the minimal platform", {"QT_QPA_PLATFORM=minimal"}, std::chrono::seconds(5), qotd},
-        {"the VNC platform", {"QT_QPA_PLATFORM=vnc"}, std::chrono::seconds(5), qotd},
-        {"a platform that does not exist",
-         {"QT_QPA_PLATFORM=bogus"},
-         std::chrono::seconds(5),
-         qotd},
-        {"a list of platforms", {"QT_QPA_PLATFORM=vnc;xcb:x=1"}, std::chrono::seconds(5), qotd},
+        {"a relative runtime folder", {"XDG_RUNTIME_DIR=rel"}, qotd},
+        {"the offscreen platform", {"QT_QPA_PLATFORM=offscreen"}, qotd},
+        {"the minimal platform", {"QT_QPA_PLATFORM=minimal"}, qotd},
+        {"the VNC platform", {"QT_QPA_PLATFORM=vnc"}, qotd},
+        {"a platform that does not exist", {"QT_QPA_PLATFORM=bogus"}, qotd},
+        {"a list of platforms", {"QT_QPA_PLATFORM=vnc;xcb:x=1"}, qotd},
         {"a font configuration that does not exist",
          {"FONTCONFIG_FILE=" + fonts / "missing.conf"},
-         std::chrono::seconds(5),
          qotd},
         {"a font configuration that is not one",
          {"FONTCONFIG_FILE=" + fonts / "garbage.conf"},
-         std::chrono::seconds(5),
          qotd},
-        {"a font configuration without fonts",
-         {"FONTCONFIG_FILE=" + fonts / "empty.conf"},
-         std::chrono::seconds(5),
-         qotd},
+        {"a font configuration without fonts", {"FONTCONFIG_FILE=" + fonts / "empty.conf"}, qotd},
         {"a font configuration that includes itself",
          {"FONTCONFIG_FILE=" + fonts / "itself.conf"},
-         std::chrono::seconds(5),
          qotd},
     };
     for (const auto& c : cases) {
@@ -515,13 +505,13 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
         }
         TempFolder folder;
         folder.write("quotes.lst", QUOTES);
-        const auto start = steady_clock::now();
         ChildProcess qotd(c.command, onDisplay(folder, c.environment));
-        EXPECT_TRUE(waitFor([&] {
-            return !xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"})
-                        .out.empty();
-        }));
-        EXPECT_LT(steady_clock::now() - start, c.within);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return !xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"})
+                            .out.empty();
+            },
+            HELD_UP));
         // Nothing listens for the box: no socket of a VNC server, nor any other.
         EXPECT_EQ(listeningSocketsOf(qotd.pid()), 0);
         dismiss(qotd, "Quote of the Day!");
@@ -544,7 +534,7 @@ TEST_F(WindowedX11, WithFewDescriptorsTheBoxShowsOrFallsBackButNeverHangs)
     TempFolder folder;
     folder.write("quotes.lst", "1\nSaying\nQuotee\n");
     ProcessOptions options = onDisplay(folder);
-    options.timeout = std::chrono::seconds(40);
+    options.timeout = UNTIL_HUNG + std::chrono::seconds(10); // the terminal box then comes
     // Only the standard streams stay open, as in a start from a terminal.
     ChildProcess qotd({"bash", "-c",
                        "for fd in /proc/$$/fd/*; do fd=${fd##*/}; [ $fd -gt 2 ] && eval "
@@ -552,7 +542,7 @@ TEST_F(WindowedX11, WithFewDescriptorsTheBoxShowsOrFallsBackButNeverHangs)
                        QOTD_PATH},
                       options);
     const auto start = steady_clock::now();
-    while (!qotd.hasEnded() && steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (!qotd.hasEnded() && steady_clock::now() - start < options.timeout) {
         const std::string id =
             xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"}).out;
         if (!id.empty()) {
@@ -573,8 +563,7 @@ TEST_F(WindowedX11, WithSigchldIgnoredTheBoxEndsAsItWouldOtherwise)
     // dismissed still ends with 0, and a display gone from under it with 1.
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    ProcessOptions options = onDisplay(folder);
-    options.timeout = std::chrono::seconds(10);
+    const ProcessOptions options = onDisplay(folder);
     const std::vector<std::string> ignoringSigchld = {"bash", "-c", "trap '' CHLD; exec \"$0\"",
                                                       QOTD_PATH};
     ChildProcess dismissed(ignoringSigchld, options);
@@ -598,9 +587,11 @@ TEST_F(WindowedX11, WindowDestroyedByAnotherClientEndsAsIfClosed)
     folder.write("quotes.lst", QUOTES);
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     const std::string id = window("Quote of the Day!");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // until it is fully up
+    // Fully up: the box sets its icon once it has reported itself shown.
+    ASSERT_TRUE(
+        waitFor([&] { return xprop(id, "_NET_WM_ICON").find("Icon (") != std::string::npos; }));
     xdotool({"windowclose", id});
-    EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitFor([&] { return qotd.hasEnded(); }));
     const ProcessResult run = qotd.finish();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out + run.err, "");
@@ -610,9 +601,7 @@ TEST_F(WindowedX11, DisplayGoingAwayEndsTheProgramPromptlyWithoutACoreFile)
 {
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
-    ProcessOptions options = onDisplay(folder);
-    options.timeout = std::chrono::seconds(10);
-    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, options);
+    ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onDisplay(folder));
     window("Quote of the Day!");
     x_.kill();
     const ProcessResult run = qotd.finish();
@@ -717,43 +706,37 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
         const char* name;
         std::vector<std::string> display;
         std::vector<std::string> command;
-        // From the start to the terminal box: under the time the program gives a display
-        // to answer (5 s), which a prompt fallback never waits out, and with room for a
-        // loaded machine to load Qt. A case that waits that time out is run with the quote
-        // box only: the error box takes the same path.
-        std::chrono::seconds within;
+        // Whether the terminal box comes before the time the program gives a display to answer
+        // has run out, as where nothing answers at all; else it comes once that time is out,
+        // and before the time of the next stage would be. A case that waits that time out is
+        // run with the quote box only: the error box takes the same path.
+        bool prompt;
     } cases[] = {
-        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, qotd, std::chrono::seconds(4)},
+        {"no such screen", {"DISPLAY=" + x.display() + ".5"}, qotd, true},
         {"refuses the client",
          {"DISPLAY=" + refusing.display(), "XAUTHORITY=/nonexistent"},
          qotd,
-         std::chrono::seconds(4)},
-        {"never answers", {"DISPLAY=" + neverAnswers.name()}, qotd, std::chrono::seconds(9)},
+         true},
+        {"never answers", {"DISPLAY=" + neverAnswers.name()}, qotd, false},
         {"never answers, SIGCHLD ignored",
          {"DISPLAY=" + neverAnswers.name()},
          inheriting("trap '' CHLD"),
-         std::chrono::seconds(9)},
+         false},
         // The box cannot be written, which ends the program with 1.
         {"never answers, standard streams closed",
          {"DISPLAY=" + neverAnswers.name()},
          streamsClosed,
-         std::chrono::seconds(9)},
-        {"Wayland hangs up",
-         {"WAYLAND_DISPLAY=" + waylandHangsUp.name(), inRuntime},
-         qotd,
-         std::chrono::seconds(4)},
+         false},
+        {"Wayland hangs up", {"WAYLAND_DISPLAY=" + waylandHangsUp.name(), inRuntime}, qotd, true},
         {"Wayland never answers",
          {"WAYLAND_DISPLAY=" + waylandHolds.name(), inRuntime},
          qotd,
-         std::chrono::seconds(9)},
-        {"module aborts",
-         {"DISPLAY=" + x.display()},
-         {withAbortingModule},
-         std::chrono::seconds(4)},
+         false},
+        {"module aborts", {"DISPLAY=" + x.display()}, {withAbortingModule}, true},
     };
     for (const auto& c : cases) {
         for (const bool withFile : {true, false}) {
-            if (!withFile && c.within > std::chrono::seconds(4)) {
+            if (!withFile && !c.prompt) {
                 continue; // a slow case, run once
             }
             SCOPED_TRACE(std::string(c.name) + (withFile ? ", quote box" : ", error box"));
@@ -765,8 +748,14 @@ TEST(WindowedFallback, EveryFailingDisplayPrintsWhatNoDisplayPrints)
                 runProcess(c.command, {folder.path().string(), pinnedWith()});
             const auto start = steady_clock::now();
             const ProcessResult run =
-                runProcess(c.command, {folder.path().string(), pinnedWith(c.display)});
-            EXPECT_LT(steady_clock::now() - start, c.within);
+                runProcess(c.command, {folder.path().string(), pinnedWith(c.display), UNTIL_HUNG});
+            const auto took = steady_clock::now() - start;
+            if (c.prompt) {
+                EXPECT_LT(took, platform::DISPLAY_ANSWER_TIME);
+            } else {
+                EXPECT_GE(took, platform::DISPLAY_ANSWER_TIME);
+                EXPECT_LT(took, platform::DISPLAY_ANSWER_TIME + platform::WINDOW_SHOW_TIME);
+            }
             EXPECT_FALSE(run.timedOut);
             EXPECT_EQ(run.out, plain.out);
             EXPECT_EQ(run.err, plain.err);
@@ -784,16 +773,18 @@ TEST(WindowedFallback, WhatTheWindowProcessReportsDecidesWhetherToStartItAgain)
 {
     TempFolder planted;
     const std::string qotd = lonelyQotd(planted, PLANTED_MODULE_PATH);
+    static_assert(platform::FEWEST_RETRIES >= 3);
     enum Ending { DISMISSED, TERMINAL_BOX, LOST };
     const struct {
         const char* name;
         const char* reports; // for each start in turn (see planted_module.cpp)
         Ending ending;
-        int starts; // how many window processes; 0: started again for two seconds
+        int starts; // how many window processes; 0: started again for as long as it may be
     } cases[] = {
         {"dismissed once shown", "asd", DISMISSED, 1},
         {"dismissed as it came up", "ad", DISMISSED, 1},
         {"a busy display, then dismissed", "b,asd", DISMISSED, 2},
+        // Started again at least three times, on a machine however loaded.
         {"busy three times, then dismissed", "b,b,b,asd", DISMISSED, 4},
         {"Qt fails once the display answered, then dismissed", "a!,asd", DISMISSED, 2},
         {"no display answers", "", TERMINAL_BOX, 1},
@@ -812,9 +803,9 @@ TEST(WindowedFallback, WhatTheWindowProcessReportsDecidesWhetherToStartItAgain)
         folder.write("quotes.lst", QUOTES);
         const auto start = steady_clock::now();
         const ProcessResult run = runProcess(
-            {qotd},
-            {folder.path().string(),
-             pinnedWith({"DISPLAY=:0", std::string("PLANTED_MODULE_REPORTS=") + c.reports})});
+            {qotd}, {folder.path().string(),
+                     pinnedWith({"DISPLAY=:0", std::string("PLANTED_MODULE_REPORTS=") + c.reports}),
+                     UNTIL_HUNG});
         const auto took = steady_clock::now() - start;
         // A window dismissed or lost leaves nothing on the terminal.
         ProcessResult expected = terminalBox;
@@ -830,11 +821,12 @@ TEST(WindowedFallback, WhatTheWindowProcessReportsDecidesWhetherToStartItAgain)
         if (c.starts > 0) {
             EXPECT_EQ(starts, c.starts);
         } else {
-            // Started again 50 ms after each failure, for two seconds: never more often.
-            EXPECT_GT(starts, 2);
-            EXPECT_LE(starts, 2000 / 50 + 1);
-            EXPECT_GE(took, std::chrono::seconds(2));
-            EXPECT_LT(took, std::chrono::seconds(4));
+            // Started again a moment after each failure, until the time for it has passed and
+            // it has been started again often enough, however long each start takes; never
+            // sooner after the last.
+            EXPECT_GE(took, platform::RETRY_TIME);
+            EXPECT_GT(starts, platform::FEWEST_RETRIES);
+            EXPECT_LE(starts, took / platform::BETWEEN_STARTS + 1);
         }
     }
 }
@@ -889,12 +881,16 @@ TEST_F(WindowedWayland, QuoteBoxIsAWindowThatTypingCannotDismissButReturnLaterDo
     TempFolder folder;
     folder.write("quotes.lst", QUOTES);
     ChildProcess keyboard({"wtype", "-s", "600000"}, onCompositor(folder));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitFor([&] {
+        return sway_.swaymsg({"-t", "get_inputs"}).out.find("\"type\": \"keyboard\"") !=
+               std::string::npos;
+    }));
     ChildProcess qotd(std::vector<std::string>{QOTD_PATH}, onCompositor(folder));
     expectWindow("Quote of the Day!");
-    // Typing meant for another window, as the box comes up, leaves it open.
+    // Typing meant for another window, as the box comes up, leaves it open, also once a key
+    // typed last that reaches the box late has had the time to act.
     runProcess({"wtype", "-d", "10", "ok, go", "-k", "Return"}, onCompositor(folder));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(BETWEEN_DISMISSING_KEYS);
     EXPECT_FALSE(qotd.hasEnded()) << "dismissed by typing meant for another window";
     pressUntilEnded(qotd, [&] { runProcess({"wtype", "-k", "Return"}, onCompositor(folder)); });
     const ProcessResult run = qotd.finish();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
@@ -100,11 +102,14 @@ Wayland waylandDisplay()
 }
 
 // What an X server said to a first connection.
-enum class X11 {
-    ANSWERS, // it answered, and has the screen that DISPLAY names
-    NONE,    // there is none, it refused the client (saying why), or it has no such screen
-    DROPPED, // it dropped the connection before it said anything, as a server swamped by
-             // many clients starting at once does to some of them (EAGAIN, ECONNRESET, EPIPE)
+struct X11 {
+    enum {
+        ANSWERS, // it answered, and has the screen that DISPLAY names
+        NONE,    // there is none, it refused the client (saying why), or it has no such screen
+        DROPPED, // it dropped the connection before it said anything, as a server swamped by
+                 // many clients starting at once does to some of them (EAGAIN, ECONNRESET, EPIPE)
+    } answer;
+    std::unique_ptr<xcb_connection_t, X11Disconnect> connection = nullptr; // kept where it answered
 };
 
 // Connects once to the X server that DISPLAY names. libxcb reports a refusal and a dropped
@@ -113,14 +118,14 @@ enum class X11 {
 X11 x11Display()
 {
     if (!isSet("DISPLAY")) {
-        return X11::NONE;
+        return {X11::NONE};
     }
     const int reasons = memfd_create("x11-refusal", MFD_CLOEXEC);
     const int standardError = dup(STDERR_FILENO);
     const bool catching = reasons >= 0 && standardError >= 0 && dup2(reasons, STDERR_FILENO) >= 0;
     errno = 0;
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    std::unique_ptr<xcb_connection_t, X11Disconnect> connection(xcb_connect(nullptr, &screen));
     const bool dropped = catching && (errno == EAGAIN || errno == ECONNRESET || errno == EPIPE);
     if (standardError >= 0) {
         dup2(standardError, STDERR_FILENO);
@@ -130,13 +135,11 @@ X11 x11Display()
     if (reasons >= 0) {
         close(reasons);
     }
-    const bool connected = xcb_connection_has_error(connection) == 0;
-    const bool answers = connected && screen < xcb_setup_roots_length(xcb_get_setup(connection));
-    xcb_disconnect(connection);
-    if (answers) {
-        return X11::ANSWERS;
+    const bool connected = xcb_connection_has_error(connection.get()) == 0;
+    if (connected && screen < xcb_setup_roots_length(xcb_get_setup(connection.get()))) {
+        return {X11::ANSWERS, std::move(connection)};
     }
-    return !connected && !refused && dropped ? X11::DROPPED : X11::NONE;
+    return {!connected && !refused && dropped ? X11::DROPPED : X11::NONE};
 }
 
 bool waylandPluginInstalled()
@@ -225,8 +228,8 @@ DisplayPlatform chooseDisplayPlatform()
 {
     const QByteArray chosen = chosenDisplayPlatform();
     std::optional<X11> x11;
-    if (chosen == "xcb" && (x11 = x11Display()) == X11::ANSWERS) {
-        return {chosen};
+    if (chosen == "xcb" && (x11 = x11Display())->answer == X11::ANSWERS) {
+        return {chosen, false, std::move(x11->connection)};
     }
     const Wayland wayland = waylandPluginInstalled() ? waylandDisplay() : Wayland::NONE;
     const QByteArray waylandName = chosen.startsWith("wayland") ? chosen : "wayland";
@@ -237,11 +240,11 @@ DisplayPlatform chooseDisplayPlatform()
     if (!x11) {
         x11 = x11Display();
     }
-    if (*x11 == X11::ANSWERS) {
-        return {"xcb"};
+    if (x11->answer == X11::ANSWERS) {
+        return {"xcb", false, std::move(x11->connection)};
     }
     return wayland == Wayland::ANSWERS ? DisplayPlatform{waylandName}
-                                       : DisplayPlatform{"", *x11 == X11::DROPPED};
+                                       : DisplayPlatform{"", x11->answer == X11::DROPPED};
 }
 
 // The session bus for the box's accessibility: the first the environment names, else the one

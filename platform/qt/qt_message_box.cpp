@@ -42,14 +42,11 @@ namespace platform {
 
 namespace {
 
-// The longest line, in characters of running text: typographic practice keeps a line of
-// reading text to 45 to 75 characters, 66 the ideal (Bringhurst, The Elements of Typographic
-// Style, 2.1.2). A character of running text is measured as the mean advance of the lowercase
-// alphabet and a space in the label's font, which is what most of a line is made of; the
-// font's average character width counts capitals and figures alike and comes out a fifth
-// narrower, for 80 characters of English in a line. Taken from the font, it holds at any
-// size, DPI and scale.
-constexpr qreal MEASURE_IN_CHARACTERS = 66;
+// A character of running text (MEASURE_IN_CHARACTERS) is measured as the mean advance of the
+// lowercase alphabet and a space in the label's font, which is what most of a line is made
+// of; the font's average character width counts capitals and figures alike and comes out a
+// fifth narrower, for 80 characters of English in a line. Taken from the font, it holds at
+// any size, DPI and scale.
 const char RUNNING_TEXT_SAMPLE[] = "abcdefghijklmnopqrstuvwxyz ";
 // The smallest body text size, in points, where the desktop gives none of its own (a bare X
 // server, Plasma without a Qt 6 theme): Qt's own default of 9 points is smaller than the
@@ -267,13 +264,6 @@ SetText setForReading(const QString& drawn, const QFont& font, qreal measure)
     return set;
 }
 
-// The width of `characters` characters of running text in `font`.
-qreal runningTextWidth(const QFont& font, qreal characters)
-{
-    const QString sample = QString::fromLatin1(RUNNING_TEXT_SAMPLE);
-    return characters * QFontMetricsF(font).horizontalAdvance(sample) / sample.size();
-}
-
 // The font the box sets its text in: the desktop's, as Qt's platform theme gives it, or on
 // Plasma its general font where no theme gave it; never smaller than SMALLEST_POINT_SIZE
 // where the desktop's size is not known.
@@ -489,10 +479,8 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, unsign
     // wide as its widest line, and never narrower than the caption needs.
     const QFontMetricsF metrics(message_->font());
     const QRect screenArea = screen()->availableGeometry();
-    const qreal measure =
-        std::max(std::min(runningTextWidth(message_->font(), MEASURE_IN_CHARACTERS),
-                          screenArea.width() * 4 / 5.0 - besideText),
-                 100.0);
+    const qreal measure = std::max(
+        std::min(measureWidth(message_->font()), screenArea.width() * 4 / 5.0 - besideText), 100.0);
     const SetText set = setForReading(shown, message_->font(), measure);
     message_->setText(set.text);
     added_ = set.added;
@@ -726,6 +714,12 @@ QTranslator* installQtTranslations()
     }
     QCoreApplication::installTranslator(translator);
     return translator;
+}
+
+qreal measureWidth(const QFont& font)
+{
+    const QString sample = QString::fromLatin1(RUNNING_TEXT_SAMPLE);
+    return MEASURE_IN_CHARACTERS * QFontMetricsF(font).horizontalAdvance(sample) / sample.size();
 }
 
 } // namespace platform

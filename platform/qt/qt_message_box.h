@@ -1,12 +1,15 @@
 // The windowed message box: a small Qt dialog of our own, built from public widgets only.
 #pragma once
 
+#include "windowed_box.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <functional>
 
+class QFont;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -36,10 +39,8 @@ class MessageDialog : public QDialog {
     /// (MATE's) would leave it without its close button.
     void run();
 
-    /// For how long after the box is first drawn, and after each key pressed since, keys and
-    /// clicks on OK do nothing, so that typing meant for another window does not dismiss it
-    /// unread however long the typing goes on.
-    static constexpr int GUARD_MS = 500;
+    /// The guard's time (KEY_GUARD_TIME), in milliseconds.
+    static constexpr int GUARD_MS = static_cast<int>(KEY_GUARD_TIME.count());
 
     /// Whether keys and clicks on OK do nothing yet.
     bool guarding() const { return guarding_; }
@@ -82,6 +83,10 @@ class MessageDialog : public QDialog {
     QElapsedTimer lastKey_; // since the last key pressed in the guard
     bool guarding_ = true;
 };
+
+/// The widest a line of a quotation is set in `font`: MEASURE_IN_CHARACTERS characters of
+/// running text. A narrow screen narrows the box's lines further.
+qreal measureWidth(const QFont& font);
 
 /// Loads Qt's own translations for the user's language, so that the box's button and menu
 /// read as the desktop's other dialogs do; the box's caption and text are never translated.

@@ -315,7 +315,7 @@ extern "C" __attribute__((visibility("default"))) void
 qotd_show_windowed_box(const char* text, const char* caption, unsigned style, int reportFd)
 {
     platform::ignoreRelativeRuntimeFolder();
-    const platform::DisplayPlatform chosen = platform::chooseDisplayPlatform();
+    platform::DisplayPlatform chosen = platform::chooseDisplayPlatform();
     if (chosen.name.isEmpty()) {
         if (chosen.tryAgain) {
             platform::writeReport(reportFd, platform::DISPLAY_BUSY);
@@ -336,6 +336,7 @@ qotd_show_windowed_box(const char* text, const char* caption, unsigned style, in
     };
     auto* arguments = new Arguments;
     new QApplication(arguments->argc, arguments->argv);
+    chosen.x11Connection.reset(); // Qt is connected now
     // On Wayland the compositor takes the icon from the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("qotd"));
     platform::installQtTranslations();
