@@ -4,29 +4,29 @@ BUILD := build
 WINDOWS_BUILD := build-windows
 # How long make fuzz runs; make test fuzzes for a minute.
 FUZZ_SECONDS := 300
-JOBS := $(shell nproc)
 
 # What building needs, and what the tests need on top of that.
-BUILD_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev libwayland-dev librsvg2-bin
-TEST_PACKAGES := googletest libgtest-dev faketime xvfb xdotool xclip sway wtype binutils x11-utils \
-  desktop-file-utils man-db groff-base dpkg-dev lintian util-linux file clang-14 libclang-rt-14-dev \
+BUILD_PACKAGES := cmake ninja-build g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev \
+  libwayland-dev librsvg2-bin
+# What the quick tests (make check) need on top of building.
+CHECK_PACKAGES := googletest libgtest-dev faketime
+TEST_PACKAGES := $(CHECK_PACKAGES) xvfb xdotool xclip sway wtype binutils x11-utils \
+  desktop-file-utils man-db groff-base dpkg-dev lintian util-linux file clang libclang-rt-dev \
   openbox x11-apps dbus-daemon at-spi2-core python3-pyatspi fortunes-min appstream \
   qt6-translations-l10n gnome-shell xwayland kwin-x11 kwin-wayland kwin-style-breeze weston \
   xfwm4 marco mate-settings-daemon-common
-WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 librsvg2-bin \
-  wixl msitools
+WINDOWS_PACKAGES := cmake ninja-build make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+  librsvg2-bin wixl msitools
 WINDOWS_TEST_PACKAGES := googletest wine64 fonts-wine icoutils faketime xvfb xdotool
 BENCH_PACKAGES := fortune-mod zenity kdialog x11-utils xvfb libx11-dev libxdamage-dev qt6-base-dev gcc \
   valgrind time fortunes-zh gnome-shell xwayland dbus-daemon
 SCREENSHOT_PACKAGES := faketime xvfb xdotool openbox imagemagick wine64 fonts-wine
 
-.PHONY: run test fuzz bench build windows package screenshot build-packages test-packages \
+.PHONY: run test check fuzz bench build windows package screenshot build-packages test-packages \
   check-fresh
 
-# The builds are CMake's workflow presets (CMakePresets.json), which IDEs find too; they
-# build and test with as many jobs as the machine has cores.
-export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
-export CTEST_PARALLEL_LEVEL := $(JOBS)
+# The builds are CMake's workflow presets (CMakePresets.json), which IDEs find too; Ninja
+# builds, and ctest tests, on every core the machine has.
 
 run: build
 	cd examples && ../$(BUILD)/qotd
@@ -38,6 +38,12 @@ test: test-packages
 	cmake --workflow --preset windows-test
 	cmake --workflow --preset sanitize
 	FUZZ_SECONDS=60 cmake --workflow --preset fuzz
+
+# The quick tests: the unit tests, the terminal box end to end and the quote file's tools,
+# which need no display server, no desktop and no Wine.
+check:
+	@scripts/ensure-packages $(BUILD_PACKAGES) $(CHECK_PACKAGES)
+	cmake --workflow --preset check
 
 # Fuzzes the quote reader and the layout, qotd-check's reading and qotd-import's, for
 # FUZZ_SECONDS each, side by side; libFuzzer's progress shows as it goes.

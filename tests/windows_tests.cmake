@@ -46,6 +46,8 @@ if(TARGET msi)
   set_tests_properties(windows_installer PROPERTIES
     ENVIRONMENT "FAKETIME_LIBRARY=${FAKETIME_LIBRARY}")
 endif()
+get_property(windows_tests DIRECTORY PROPERTY TESTS)
+set_tests_properties(${windows_tests} PROPERTIES ${WINDOWS})
 # All use the one prefix, and the end-to-end test restarts its Wine session.
 set_tests_properties(windows_unit_tests windows_end_to_end windows_tools PROPERTIES
   FIXTURES_REQUIRED wine RESOURCE_LOCK wine_prefix)
