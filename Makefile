@@ -9,10 +9,10 @@ FUZZ_SECONDS := 300
 BUILD_PACKAGES := cmake ninja-build g++ make pkg-config qt6-base-dev qt6-wayland libxcb1-dev \
   libwayland-dev librsvg2-bin
 # What the quick tests (make check) need on top of building.
-CHECK_PACKAGES := googletest libgtest-dev faketime
+CHECK_PACKAGES := googletest libgtest-dev faketime fortunes-min
 TEST_PACKAGES := $(CHECK_PACKAGES) xvfb xdotool xclip sway wtype binutils x11-utils \
   desktop-file-utils man-db groff-base dpkg-dev lintian util-linux file clang libclang-rt-dev \
-  openbox x11-apps dbus-daemon at-spi2-core python3-pyatspi fortunes-min appstream \
+  openbox x11-apps dbus-daemon at-spi2-core python3-pyatspi appstream \
   qt6-translations-l10n gnome-shell xwayland kwin-x11 kwin-wayland kwin-style-breeze weston \
   xfwm4 marco mate-settings-daemon-common
 WINDOWS_PACKAGES := cmake ninja-build make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \

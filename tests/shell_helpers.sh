@@ -6,6 +6,11 @@ failures=0
 scratch=$(mktemp -d)
 # The second the tests pin the clock to, for libfaketime: SOME_NOON of the C++ tests.
 PINNED_SECOND='2025-12-22 12:00:00'
+# How long to wait after a key meant to dismiss the window before pressing again, in seconds:
+# the window ignores keys until none has come for its guard's time (KEY_GUARD_TIME in the
+# platform's header), and a key pressed sooner starts that wait again.
+guard_ms=$(sed -n 's/.*KEY_GUARD_TIME{\([0-9]*\)}.*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../platform/windowed_box.h")
+BETWEEN_DISMISSING_KEYS=$(printf '%d.%03d' $(((guard_ms + 200) / 1000)) $(((guard_ms + 200) % 1000)))
 
 cleanup() {
   local pids
@@ -78,9 +83,9 @@ run_menu_entry() {
 }
 
 # Presses Return on the visible window titled TITLE until the process PID has ended, at most
-# TRIES times (40 unless told), INTERVAL seconds apart (0.7 unless told): a key pressed while
-# the window is still being set up, or while it ignores keys as it comes up, is lost, and the
-# box ignores keys until none has come for half a second.
+# TRIES times (40 unless told), INTERVAL seconds apart (BETWEEN_DISMISSING_KEYS unless told): a
+# key pressed while the window is still being set up, or while it ignores keys as it comes up,
+# is lost.
 # press_until_ended PID TITLE [TRIES] [INTERVAL]
 press_until_ended() {
   local tries window
@@ -90,7 +95,7 @@ press_until_ended() {
     if [ -n "$window" ]; then
       xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
     fi
-    sleep "${4:-0.7}"
+    sleep "${4:-$BETWEEN_DISMISSING_KEYS}"
   done
 }
 
