@@ -107,6 +107,14 @@ class GnomeShell {
         wayland_ = kind != GnomeSession::X11;
     }
 
+    ~GnomeShell()
+    {
+        shell_.end();
+        removeXLocksOf(shell_.pid()); // those of its Xwayland
+    }
+    GnomeShell(const GnomeShell&) = delete;
+    GnomeShell& operator=(const GnomeShell&) = delete;
+
     /// Whether the shell started and answers.
     bool started() const { return started_; }
 
@@ -243,6 +251,9 @@ class X11WindowManager {
     bool started() const { return started_; }
     const std::string& display() const { return x_.display(); }
 
+    /// What the window manager has written so far.
+    std::string log() const { return manager_.errorsSoFar() + manager_.outputSoFar(); }
+
   private:
     static std::vector<std::string> withSessionBus(std::vector<std::string> command)
     {
@@ -297,6 +308,9 @@ class KWinWayland {
     }
 
     bool started() const { return started_; }
+
+    /// What the compositor has written so far.
+    std::string log() const { return compositor_.errorsSoFar() + compositor_.outputSoFar(); }
 
     /// The environment of a client of this compositor.
     std::vector<std::string> clientEnvironment() const
@@ -410,7 +424,18 @@ class Weston {
         });
     }
 
+    ~Weston()
+    {
+        compositor_.end();
+        removeXLocksOf(compositor_.pid()); // those of its Xwayland
+    }
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
     bool started() const { return !xDisplay_.empty(); }
+
+    /// What the compositor has written so far.
+    std::string log() const { return compositor_.errorsSoFar() + compositor_.outputSoFar(); }
 
     /// The environment of a client of this session: both displays.
     std::vector<std::string> clientEnvironment() const

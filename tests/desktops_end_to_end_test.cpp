@@ -245,8 +245,10 @@ TEST_F(OnGnomeWithoutX11, TheBoxIsAWaylandWindowWhollyOnTheScreenEvenWhenTall)
     }
 }
 
-// A test on a desktop of its own (KWinX11, KWinWayland, Weston), where its program is
-// installed.
+// A test on a desktop of its own (KWinX11, Xfwm4, Marco, KWinWayland, Weston), where its
+// program is installed. kwin_x11 now and then never comes to manage its screen on a machine
+// busy with other tests: a second desktop is started then, and what the first said is kept
+// for the report.
 template <typename Desktop> class OnDesktop : public testing::Test {
   protected:
     void SetUp() override
@@ -255,7 +257,15 @@ template <typename Desktop> class OnDesktop : public testing::Test {
             GTEST_SKIP() << Desktop::PROGRAM << " is not installed";
         }
         desktop_.emplace();
-        ASSERT_TRUE(desktop_->started()) << Desktop::PROGRAM << " did not start";
+        std::string firstLog;
+        if (!desktop_->started()) {
+            firstLog = desktop_->log();
+            desktop_.reset();
+            desktop_.emplace();
+        }
+        ASSERT_TRUE(desktop_->started()) << Desktop::PROGRAM << " did not start, twice; it said:\n"
+                                         << firstLog << "\nand then:\n"
+                                         << desktop_->log();
     }
 
     std::optional<Desktop> desktop_;

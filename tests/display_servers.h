@@ -66,6 +66,31 @@ inline std::map<std::string, int> windowGeometry(const std::string& display,
     return values;
 }
 
+/// Removes the X display lock files (/tmp/.X<N>-lock) that name `server`, a process that has
+/// ended. An X server that is killed, or a compositor that started Xwayland and does not
+/// remove them as it ends (mutter), leaves them for the next server to take over as stale, and
+/// two servers starting at once may then both take the same display.
+inline void removeXLocksOf(pid_t server)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+        const std::string name = entry.path().filename().string();
+        int number = 0;
+        int owner = 0;
+        char rest = 0;
+        if (std::sscanf(name.c_str(), ".X%d-loc%c", &number, &rest) != 2 || rest != 'k') {
+            continue;
+        }
+        if (std::FILE* lock = std::fopen(entry.path().c_str(), "r")) {
+            const bool named = std::fscanf(lock, "%d", &owner) == 1 && owner == server;
+            std::fclose(lock);
+            if (named) {
+                std::filesystem::remove(entry.path(), error);
+            }
+        }
+    }
+}
+
 /// Xvfb on a display number of its own choosing, with `arguments` added.
 class XServer {
   public:
@@ -81,8 +106,21 @@ class XServer {
     /// The value for DISPLAY, such as ":1".
     const std::string& display() const { return display_; }
 
+    ~XServer()
+    {
+        server_.end();
+        removeXLocksOf(server_.pid());
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
     /// Stops the server now, as if the display went away.
-    void kill() { server_.signalGroup(SIGKILL); }
+    void kill()
+    {
+        server_.signalGroup(SIGKILL);
+        server_.end();
+        removeXLocksOf(server_.pid());
+    }
 
   private:
     static std::vector<std::string> command(const std::vector<std::string>& arguments)

@@ -1,6 +1,7 @@
 // Child processes for end-to-end tests: fork, exec, collect the output, wait with a deadline.
 #include "process.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -53,6 +54,9 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     return result;
 }
 
+// How long a child that is still running when its object goes away has to end once asked.
+constexpr std::chrono::seconds ENDING_TIME(5);
+
 } // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
@@ -90,12 +94,27 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOp
 
 ChildProcess::~ChildProcess()
 {
-    if (!finished_) {
-        signalGroup(SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    end();
     std::fclose(out_);
     std::fclose(err_);
+}
+
+void ChildProcess::end()
+{
+    if (finished_) {
+        return;
+    }
+    // Asked to end first, so that a display server removes its lock file and its socket, and
+    // whatever has not ended in ENDING_TIME is killed.
+    signalGroup(SIGTERM);
+    signalGroup(SIGCONT); // a stopped process ends only once it runs again
+    const auto deadline = std::chrono::steady_clock::now() + ENDING_TIME;
+    while (waitpid(pid_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    signalGroup(SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    finished_ = true;
 }
 
 ProcessResult ChildProcess::finish()

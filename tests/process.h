@@ -30,7 +30,7 @@ struct ProcessOptions {
     Sink err = Sink::Capture;
 };
 
-/// A child process in a process group of its own, killed with its group if it is still
+/// A child process in a process group of its own, ended with its group (end) if it is still
 /// running when this object goes away.
 class ChildProcess {
   public:
@@ -42,6 +42,10 @@ class ChildProcess {
 
     /// Waits until the child has ended, killing its group after `options.timeout`.
     ProcessResult finish();
+
+    /// Ends the child and its group, unless it has been finished: asks them to end (SIGTERM),
+    /// kills what is left after a few seconds, and waits for the child.
+    void end();
 
     /// What the child has written to standard output and error so far.
     std::string outputSoFar() const;
