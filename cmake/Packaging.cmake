@@ -17,7 +17,7 @@ endforeach()
 install(FILES res/qotd.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The sample, where the menu entry finds it when the home folder has no quotes.lst of its own
 # (share/doc may be left out of an installation).
-install(FILES examples/quotes.lst DESTINATION ${CMAKE_INSTALL_DATADIR}/qotd)
+install(FILES examples/quotes.lst examples/sources.tsv DESTINATION ${CMAKE_INSTALL_DATADIR}/qotd)
 
 # Debian wants manual pages and changelogs compressed, reproducibly (no name or time stored).
 set(manual_pages qotd.1 qotd-check.1 qotd-import.1)

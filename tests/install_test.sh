@@ -31,6 +31,7 @@ share/man/man1/qotd-import.1.gz
 share/man/man1/qotd.1.gz
 share/metainfo/qotd.metainfo.xml
 share/qotd/quotes.lst
+share/qotd/sources.tsv
 LIST
 )" "$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
@@ -68,8 +69,9 @@ done
 check "qotd-import's page shows how to import fortunes-min" \
   grep -qF 'qotd-import /usr/share/games/fortunes/fortunes -o ~/quotes.lst' \
   <<<"$(MANWIDTH=80 man -l "$prefix/share/man/man1/qotd-import.1.gz" 2>/dev/null)"
+count=$(count_of "$prefix/share/qotd/quotes.lst")
 same "the installed qotd-check finds nothing wrong with the installed sample" \
-  "$prefix/share/qotd/quotes.lst: count 44, 44 entries: no errors, no warnings" \
+  "$prefix/share/qotd/quotes.lst: count $count, $count entries: no errors, no warnings" \
   "$("$prefix/bin/qotd-check" "$prefix/share/qotd/quotes.lst")"
 printf 'Imported.\n\t\t-- Someone\n%%\n' >"$scratch/fortunes"
 same "the installed qotd-import writes a quote file" "1

@@ -44,6 +44,7 @@ same "package contents" "$(cat <<'LIST'
 ./usr/share/man/man1/qotd.1.gz
 ./usr/share/metainfo/qotd.metainfo.xml
 ./usr/share/qotd/quotes.lst
+./usr/share/qotd/sources.tsv
 LIST
 )" "$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | LC_ALL=C sort)"
 check "every file belongs to root" test -z "$(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')"
@@ -68,8 +69,9 @@ cp "$root/usr/share/qotd/quotes.lst" "$folder/"
 same "extracted qotd prints the terminal box without a display" \
   "$(qotd_pinned "$source_dir/examples" "$build/qotd")" "$(qotd_pinned "$folder" "$root/usr/bin/qotd")"
 
+count=$(count_of "$folder/quotes.lst")
 same "extracted qotd-check finds nothing wrong with the packaged sample" \
-  "quotes.lst: count 44, 44 entries: no errors, no warnings" \
+  "quotes.lst: count $count, $count entries: no errors, no warnings" \
   "$(cd "$folder" && "$root/usr/bin/qotd-check")"
 check "extracted qotd-import runs" "$root/usr/bin/qotd-import" --version
 

@@ -15,8 +15,9 @@
 
 namespace {
 
-const std::string SAMPLE = [] {
-    std::ifstream in(SAMPLE_PATH, std::ios::binary);
+// A clean file of 44 entries, whose findings the fixtures below know exactly.
+const std::string KNOWN = [] {
+    std::ifstream in(KNOWN_QUOTES_PATH, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }();
 
@@ -25,10 +26,10 @@ ProcessResult runCheck(const TempFolder& folder, const std::vector<std::string>&
     return runIn(folder, commandOf(QOTD_CHECK_PATH, args));
 }
 
-// The sample with `from` replaced by `to` once, at `at` or after it.
-std::string sampleWith(const std::string& from, const std::string& to, std::size_t at = 0)
+// The known file with `from` replaced by `to` once, at `at` or after it.
+std::string knownWith(const std::string& from, const std::string& to, std::size_t at = 0)
 {
-    std::string bytes = SAMPLE;
+    std::string bytes = KNOWN;
     return bytes.replace(bytes.find(from, at), from.size(), to);
 }
 
@@ -64,35 +65,36 @@ const std::string NAME_AT_A_SAYINGS_PLACE =
     "where it should break)\n";
 
 const Fixture FIXTURES[] = {
-    {"the sample", SAMPLE, "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
-    {"the sample with CR LF line ends",
+    {"the known file", KNOWN, "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
+    {"the known file with CR LF line ends",
      [] {
          std::string bytes;
-         for (char c : SAMPLE) {
+         for (char c : KNOWN) {
              bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
          }
          return bytes;
      }(),
      "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
-    {"the sample after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + SAMPLE,
+    {"the known file after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + KNOWN,
      "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
-    {"the sample ending in a Ctrl-Z", SAMPLE + "\x1A",
+    {"the known file ending in a Ctrl-Z", KNOWN + "\x1A",
      "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
-    {"the sample with blank lines after it", SAMPLE + "\n\n \n",
+    {"the known file with blank lines after it", KNOWN + "\n\n \n",
      "quotes.lst: count 44, 44 entries: no errors, no warnings\n", 0},
-    {"the sample counting 45", sampleWith("44", "45"),
+    {"the known file counting 45", knownWith("44", "45"),
      "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error "
      "reading quote!\" for pick 45 instead of a quotation, "
      "on 1,455 of the 65,536 seconds the clock gives (2.2% of starts); make the first line "
      "44 (qotd-check --fix does)\n"
      "quotes.lst: count 45, 44 entries: 1 error, no warnings\n",
      1},
-    {"the sample counting 43", sampleWith("44", "43"),
+    {"the known file counting 43", knownWith("44", "43"),
      "quotes.lst:1: error: the count is 43 but the file holds 44 entries: entry 44 is never "
      "shown; make the first line 44 (qotd-check --fix does)\n"
      "quotes.lst: count 43, 44 entries: 1 error, no warnings\n",
      1},
-    {"the sample with its first saying and author on one line", sampleWith("living.\n", "living. "),
+    {"the known file with its first saying and author on one line",
+     knownWith("living.\n", "living. "),
      "quotes.lst:1: error: the count is 44 but the file holds 43 entries and a saying without its "
      "author line: qotd shows \"IO Error reading quotee!\" for pick 44 instead of a quotation, "
      "on 1,473 of the 65,536 seconds the clock gives (2.2% of starts)\n"
@@ -104,32 +106,32 @@ const Fixture FIXTURES[] = {
      "them, with # where it should break)\n"
      "quotes.lst: count 44, 43 entries: 2 errors, no warnings\n",
      1},
-    {"the sample with a Ctrl-Z for the line feed after Socrates",
-     sampleWith("Socrates\n", "Socrates\x1A"),
+    {"the known file with a Ctrl-Z for the line feed after Socrates",
+     knownWith("Socrates\n", "Socrates\x1A"),
      "quotes.lst:1: error: the count is 44 but the file holds 1 entry: qotd shows \"IO Error "
      "reading quote!\" for picks 2 to 44 instead of a quotation, "
      "on 64,027 of the 65,536 seconds the clock gives (97.7% of starts); make the first line "
      "1 (qotd-check --fix does)\n"
      "quotes.lst:3:9: error: a Ctrl-Z ends the file here: qotd never reads the " +
-         std::to_string(SAMPLE.size() - SAMPLE.find("Socrates") - 9) +
+         std::to_string(KNOWN.size() - KNOWN.find("Socrates") - 9) +
          " bytes after it\n"
          "quotes.lst: count 44, 1 entry: 2 errors, no warnings\n",
      1},
-    {"the sample with a \"#\" starting a saying", sampleWith("Know", "#now"),
+    {"the known file with a \"#\" starting a saying", knownWith("Know", "#now"),
      "quotes.lst:4:1: warning: the line starts with \"#\", which puts an empty line before it in "
      "the box\n"
      "quotes.lst: count 44, 44 entries: no errors, 1 warning\n",
      0},
-    {"the sample with a NUL byte in a saying",
-     sampleWith("unexamined", std::string("un\0xamined", 10)),
+    {"the known file with a NUL byte in a saying",
+     knownWith("unexamined", std::string("un\0xamined", 10)),
      "quotes.lst:2:7: error: a NUL byte: the box shows this line only up to it\n"
      "quotes.lst: count 44, 44 entries: 1 error, no warnings\n",
      1},
-    {"the sample with a control character in an author", sampleWith("Socrates", "Socr\x1Btes"),
+    {"the known file with a control character in an author", knownWith("Socrates", "Socr\x1Btes"),
      "quotes.lst:3:5: error: the control character U+001B " + std::string(SHOWN) +
          "\nquotes.lst: count 44, 44 entries: 1 error, no warnings\n",
      1},
-    {"the sample with a byte unassigned in Windows-1252", sampleWith("Socrates", "Socr\x81tes"),
+    {"the known file with a byte unassigned in Windows-1252", knownWith("Socrates", "Socr\x81tes"),
      "quotes.lst:3:5: error: the byte 0x81 is neither UTF-8 nor a character of Windows-1252: it " +
          std::string(SHOWN) + "\nquotes.lst: count 44, 44 entries: 1 error, no warnings\n",
      1},
@@ -416,7 +418,7 @@ std::vector<std::string> generatedFiles()
 
 std::vector<std::string> corpusFiles()
 {
-    std::vector<std::string> files = {SAMPLE};
+    std::vector<std::string> files = {KNOWN};
     for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);
         files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -483,7 +485,7 @@ TEST(QotdCheck, ShowsEveryEntryInTurn)
 TEST(QotdCheck, ReadsStandardInputAndNeverChangesTheFile)
 {
     TempFolder folder;
-    folder.write("quotes.lst", SAMPLE);
+    folder.write("quotes.lst", KNOWN);
     const auto before = folder.snapshot();
     const ProcessResult run =
         runProcess({"sh", "-c",
@@ -541,7 +543,7 @@ TEST(QotdCheck, SaysWhatItCannotDo)
 TEST(QotdCheck, FixesAWrongCountAndNothingElse)
 {
     // Each case: the file, what it is after --fix, what --fix says and its exit status.
-    const std::string sample45 = sampleWith("44", "45");
+    const std::string known45 = knownWith("44", "45");
     const std::string split = "2\n" + SLIP_ENTRIES[0] +
                               "No man ever steps in the same river twice,\nfor it is not the "
                               "same river.\nHeraclitus\n";
@@ -553,9 +555,9 @@ TEST(QotdCheck, FixesAWrongCountAndNothingElse)
         std::string err;
         int exitCode;
     } cases[] = {
-        {"a count too high", sample45, SAMPLE,
+        {"a count too high", known45, KNOWN,
          "quotes.lst:1: the count is now 44, the entries the file holds\n", "", 0},
-        {"a count too low", sampleWith("44", "40"), SAMPLE,
+        {"a count too low", knownWith("44", "40"), KNOWN,
          "quotes.lst:1: the count is now 44, the entries the file holds\n", "", 0},
         {"text after the count, CR LF line ends and a byte-order mark",
          "\xEF\xBB\xBF  7 quotes\r\nSaying\r\nQuotee\r\n",
@@ -566,7 +568,7 @@ TEST(QotdCheck, FixesAWrongCountAndNothingElse)
          "quotes.lst:1: the count is now 2, the entries the file holds\n", "", 0},
         {"a count of 0", quoteFile(0, 1), quoteFile(1, 1),
          "quotes.lst:1: the count is now 1, the entries the file holds\n", "", 0},
-        {"no error", SAMPLE, SAMPLE, "quotes.lst: nothing to fix: no errors\n", "", 0},
+        {"no error", KNOWN, KNOWN, "quotes.lst: nothing to fix: no errors\n", "", 0},
         {"another error besides the count", "3" + split.substr(1), "3" + split.substr(1),
          "quotes.lst:1: error: the count is 3 but the file holds 2 entries and a saying without "
          "its author line: qotd shows \"IO Error reading quotee!\" for pick 3 instead of a "

@@ -57,6 +57,12 @@ unpack_zip() {
   (cd "$unpacked" && cmake -E tar xf "$1")
 }
 
+# The count on the first line of the quote file FILE, which the tests read from the sample
+# they check instead of knowing it: count_of FILE
+count_of() {
+  head -n 1 "$1" | tr -d '\r'
+}
+
 # Starts Xvfb on a free display and exports DISPLAY.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &

@@ -20,21 +20,24 @@ status() { cat "$scratch/status.txt"; }
 errors() { cat "$scratch/err.txt"; }
 
 cp "$unpacked/quotes.lst" "$folder/"
-same "the zip's sample checks clean" "quotes.lst: count 44, 44 entries: no errors, no warnings" \
-  "$(run qotd-check)"
+count=$(count_of "$folder/quotes.lst")
+same "the zip's sample checks clean" \
+  "quotes.lst: count $count, $count entries: no errors, no warnings" "$(run qotd-check)"
 same "and exits with 0" 0 "$(status)"
 sed 's/$/\r/' "$unpacked/quotes.lst" >"$folder/crlf.lst"
-same "with CR LF line ends too" "crlf.lst: count 44, 44 entries: no errors, no warnings" \
+same "with CR LF line ends too" "crlf.lst: count $count, $count entries: no errors, no warnings" \
   "$(run qotd-check crlf.lst)"
 same "standard input is read as bytes, not in the C library's text mode" \
-  "<stdin>: count 44, 44 entries: no errors, no warnings" "$(run qotd-check - <"$folder/crlf.lst")"
+  "<stdin>: count $count, $count entries: no errors, no warnings" \
+  "$(run qotd-check - <"$folder/crlf.lst")"
 
-# Seeds are 0 to 65535; the first value of seed s picks 1 + value % 45.
+# A known file of 44 entries counting 45. Seeds are 0 to 65535; the first value of seed s
+# picks 1 + value % 45.
 starts=$(awk 'BEGIN { for (s = 0; s < 65536; s++) {
   next_ = (s * 1103515245 + 12345) % 4294967296; if (1 + int(next_ / 65536) % 32768 % 45 > 44) n++ }
   if (n >= 1000) printf "%d,%03d", n / 1000, n % 1000; else printf "%d", n }')
 percent=$(awk -v n="${starts/,/}" 'BEGIN { printf "%.1f%%", 100 * n / 65536 }')
-sed '1s/44/45/' "$unpacked/quotes.lst" >"$folder/quotes.lst"
+sed '1s/44/45/' "$(dirname "$0")/known_quotes.lst" >"$folder/quotes.lst"
 same "a count beyond the entries is an error, with the share of starts that fail" \
   "quotes.lst:1: error: the count is 45 but the file holds 44 entries: qotd shows \"IO Error reading quote!\" for pick 45 instead of a quotation, on $starts of the 65,536 seconds the clock gives ($percent of starts); make the first line 44 (qotd-check --fix does)
 quotes.lst: count 45, 44 entries: 1 error, no warnings" "$(run qotd-check)"
