@@ -81,6 +81,21 @@ std::thread startReadingFontConfiguration()
     }
 }
 
+// Raises the soft limit on descriptors to FEWEST_DESCRIPTORS where it is lower and the hard
+// limit allows it; returns whether the process may then open that many.
+bool roomForDescriptors()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return false;
+    }
+    if (limit.rlim_cur >= FEWEST_DESCRIPTORS) {
+        return true;
+    }
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, FEWEST_DESCRIPTORS);
+    return limit.rlim_cur >= FEWEST_DESCRIPTORS && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 // The window process: loads the module and shows the box. It ends with the program, writes
 // nothing to the terminal (neither Qt's notices nor a display server's raw messages), and
 // leaves no core file when it crashes. Its exit status says nothing: its reports do.
@@ -98,6 +113,9 @@ std::thread startReadingFontConfiguration()
     }
     const rlimit noCoreFile{0, 0};
     setrlimit(RLIMIT_CORE, &noCoreFile);
+    if (!roomForDescriptors()) {
+        _exit(1); // no stage reported: the terminal box, at once
+    }
 
     std::thread fontConfiguration = startReadingFontConfiguration();
     // The module stays loaded: Qt cannot be unloaded safely once it has run.

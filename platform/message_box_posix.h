@@ -27,6 +27,13 @@ constexpr std::chrono::milliseconds BETWEEN_STARTS{50};
 constexpr std::chrono::milliseconds RETRY_TIME{2000};
 constexpr int FEWEST_RETRIES = 3;
 
+/// The fewest descriptors the window process shows a window with: it holds about a dozen once
+/// the window is up and opens more for a moment (plugins, fonts, shared memory), and Qt's
+/// connection to an X server breaks, even with the window up, when the server passes it a
+/// descriptor it has no room for. Its soft limit is raised towards this where the hard limit
+/// allows; where that allows fewer, the terminal box is shown instead.
+constexpr unsigned long FEWEST_DESCRIPTORS = 64;
+
 /// Where the windowed box's module may be, for the executable at the absolute path
 /// `executable`: beside it in the build tree, or in the module folder under the installed
 /// prefix (QOTD_MODULE_FOLDER, lib/qotd/modules).

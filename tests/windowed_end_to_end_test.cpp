@@ -525,36 +525,37 @@ TEST_F(WindowedX11, HostileStartsStillShowTheBoxOnTheDisplay)
     }
 }
 
-TEST_F(WindowedX11, WithFewDescriptorsTheBoxShowsOrFallsBackButNeverHangs)
+TEST_F(WindowedX11, WithFewDescriptorsTheTerminalBoxComesAtOnceOrTheWindowWorks)
 {
-    // At ten descriptors Qt may not get its window drawn: then the terminal box comes once
-    // the time for showing the window has run out. A window that does come up works.
-    // (Its clock is not pinned: the preloaded library that would pin it takes descriptors of
-    // its own, and the window process then fails at once.)
-    TempFolder folder;
-    folder.write("quotes.lst", "1\nSaying\nQuotee\n");
-    ProcessOptions options = onDisplay(folder);
-    options.timeout = UNTIL_HUNG + std::chrono::seconds(10); // the terminal box then comes
-    // Only the standard streams stay open, as in a start from a terminal.
-    ChildProcess qotd({"bash", "-c",
-                       "for fd in /proc/$$/fd/*; do fd=${fd##*/}; [ $fd -gt 2 ] && eval "
-                       "\"exec $fd>&-\"; done; ulimit -n 10; exec \"$0\"",
-                       QOTD_PATH},
-                      options);
-    const auto start = steady_clock::now();
-    while (!qotd.hasEnded() && steady_clock::now() - start < options.timeout) {
-        const std::string id =
-            xdotool({"search", "--onlyvisible", "--name", "^Quote of the Day!$"}).out;
-        if (!id.empty()) {
-            xdotool({"windowfocus", "--sync", id.substr(0, id.find('\n')), "key", "Return"});
+    // Started with only the standard streams open, as from a terminal, and ten descriptors at
+    // the most: too few for the window, whose display connection would break as the server
+    // passes it one, so the terminal box comes at once and the program ends with 0. Ten under
+    // a higher hard limit are raised for the window, which comes up and is dismissed.
+    // (The clock is not pinned: the preloaded library that would pin it takes descriptors of
+    // its own.)
+    static_assert(platform::FEWEST_DESCRIPTORS > 10);
+    const struct {
+        const char* limit;
+        bool window;
+    } cases[] = {{"ulimit -n 10", false}, {"ulimit -Sn 10", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TempFolder folder;
+        folder.write("quotes.lst", "1\nSaying\nQuotee\n");
+        ChildProcess qotd({"bash", "-c",
+                           "for fd in /proc/$$/fd/*; do fd=${fd##*/}; [ $fd -gt 2 ] && eval "
+                           "\"exec $fd>&-\"; done; " +
+                               std::string(c.limit) + "; exec \"$0\"",
+                           QOTD_PATH},
+                          onDisplay(folder));
+        if (c.window) {
+            dismiss(qotd, "Quote of the Day!");
         }
-        std::this_thread::sleep_for(BETWEEN_DISMISSING_KEYS);
+        const ProcessResult run = qotd.finish();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, c.window ? "" : "Quote of the Day!\nSaying\n\nQuotee\n");
+        EXPECT_EQ(run.err, "");
     }
-    const ProcessResult run = qotd.finish();
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out == "Quote of the Day!\nSaying\n\nQuotee\n" || run.out.empty()) << run.out;
-    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(WindowedX11, WithSigchldIgnoredTheBoxEndsAsItWouldOtherwise)
