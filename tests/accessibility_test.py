@@ -33,8 +33,9 @@ def start_x_server():
         return server, ":" + numbers.readline().strip()
 
 
-def find_box(caption, seconds=20):
-    """The accessible of the top-level window named `caption` of the application qotd."""
+def find_box(caption, seconds=45):
+    """The accessible of the top-level window named `caption` of the application qotd, waited
+    for as long as the program gives a window to come up before it gives up on it."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         for application in pyatspi.Registry.getDesktop(0):
@@ -90,7 +91,8 @@ def check_box(quotes, caption, text, icon, walkable=False):
         program = subprocess.Popen([QOTD], cwd=folder, env=environment)
         try:
             box = find_box(caption)
-            check(box is not None, f"{caption}: no such window in the accessibility tree")
+            check(box is not None, f"{caption}: no such window in the accessibility tree"
+                  + (f" (qotd ended with {program.poll()})" if program.poll() is not None else ""))
             if box is None:
                 return
             check(box.getRole() == pyatspi.ROLE_ALERT,
@@ -126,6 +128,8 @@ try:
               None, walkable=True)
     check_box(None, "Error!", "Could not open quotes.lst!", "Error")
 finally:
-    server.kill()
+    # Ended, not killed, so that it removes its lock file: a lock left behind is taken over by
+    # the next X server to start, and two starting at once may both take it.
+    server.terminate()
     server.wait()
 sys.exit(1 if failures else 0)
