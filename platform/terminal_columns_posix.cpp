@@ -23,9 +23,7 @@ namespace platform {
 
 namespace {
 
-// The most columns a line of the text takes, one a character of reading text; and a tab's
-// stops.
-constexpr int MEASURE = MEASURE_IN_CHARACTERS;
+// A tab's stops.
 constexpr int TAB_COLUMNS = 8;
 
 // Whether `out` is a terminal that shows UTF-8, whose columns are then known: asked once for
@@ -390,7 +388,8 @@ int widthOf(std::FILE* out)
     } else if (const char* columnsSet = std::getenv("COLUMNS")) {
         width = std::atoi(columnsSet);
     }
-    return width > 0 ? std::min(width, MEASURE) : MEASURE;
+    // A column a character of reading text.
+    return width > 0 ? std::min(width, MEASURE_IN_CHARACTERS) : MEASURE_IN_CHARACTERS;
 }
 
 // The drawn lines, each longer than `width` columns set in balanced lines within it, then each

@@ -107,14 +107,6 @@ class GnomeShell {
         wayland_ = kind != GnomeSession::X11;
     }
 
-    ~GnomeShell()
-    {
-        shell_.end();
-        removeXLocksOf(shell_.pid()); // those of its Xwayland
-    }
-    GnomeShell(const GnomeShell&) = delete;
-    GnomeShell& operator=(const GnomeShell&) = delete;
-
     /// Whether the shell started and answers.
     bool started() const { return started_; }
 
@@ -220,7 +212,7 @@ class GnomeShell {
     PrivateBus systemBus_;
     PrivateBus sessionBus_;
     std::unique_ptr<XServer> x_; // for an X11 session
-    ChildProcess shell_;
+    XDisplayProcess shell_;      // with its Xwayland
     bool started_ = false;
     bool wayland_ = true;
     std::string xDisplay_;
@@ -424,14 +416,6 @@ class Weston {
         });
     }
 
-    ~Weston()
-    {
-        compositor_.end();
-        removeXLocksOf(compositor_.pid()); // those of its Xwayland
-    }
-    Weston(const Weston&) = delete;
-    Weston& operator=(const Weston&) = delete;
-
     bool started() const { return !xDisplay_.empty(); }
 
     /// What the compositor has written so far.
@@ -454,6 +438,6 @@ class Weston {
     static constexpr const char* WAYLAND_SOCKET = "weston-test";
 
     TempFolder runtime_;
-    ChildProcess compositor_;
+    XDisplayProcess compositor_; // with its Xwayland
     std::string xDisplay_;
 };

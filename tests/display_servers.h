@@ -91,6 +91,23 @@ inline void removeXLocksOf(pid_t server)
     }
 }
 
+/// A child process that serves X displays (Xvfb, or a compositor that starts Xwayland), ended
+/// with this object, when the display lock files that name it are removed too.
+class XDisplayProcess : public ChildProcess {
+  public:
+    using ChildProcess::ChildProcess;
+    ~XDisplayProcess() { endAndUnlock(); }
+    XDisplayProcess(const XDisplayProcess&) = delete;
+    XDisplayProcess& operator=(const XDisplayProcess&) = delete;
+
+    /// Ends the process (ChildProcess::end) and removes the lock files that name it.
+    void endAndUnlock()
+    {
+        end();
+        removeXLocksOf(pid());
+    }
+};
+
 /// Xvfb on a display number of its own choosing, with `arguments` added.
 class XServer {
   public:
@@ -106,20 +123,11 @@ class XServer {
     /// The value for DISPLAY, such as ":1".
     const std::string& display() const { return display_; }
 
-    ~XServer()
-    {
-        server_.end();
-        removeXLocksOf(server_.pid());
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
     /// Stops the server now, as if the display went away.
     void kill()
     {
         server_.signalGroup(SIGKILL);
-        server_.end();
-        removeXLocksOf(server_.pid());
+        server_.endAndUnlock();
     }
 
   private:
@@ -131,7 +139,7 @@ class XServer {
         return argv;
     }
 
-    ChildProcess server_;
+    XDisplayProcess server_;
     std::string display_;
 };
 

@@ -248,12 +248,6 @@ std::vector<Ink> inkLines(QWidget& widget)
     return lines;
 }
 
-// The widest a line of the quotation may be, in its font.
-double measure(QLabel& label)
-{
-    return platform::measureWidth(label.font());
-}
-
 // The lines the label's text is set in, as characters: its own lines and those it is wrapped
 // to.
 QStringList setLines(QLabel& label)
@@ -338,7 +332,7 @@ TEST(MessageDialog, AQuotationIsSetAtAReadableMeasureInBalancedLines)
             int narrowest = lines.front().width();
             int widest = 0;
             for (const Ink& line : lines) {
-                EXPECT_LE(line.width(), measure(*label));
+                EXPECT_LE(line.width(), platform::measureWidth(label->font()));
                 narrowest = std::min(narrowest, line.width());
                 widest = std::max(widest, line.width());
             }
@@ -509,10 +503,11 @@ TEST(MessageDialog, AWordLongerThanTheLineFillsEveryLineItIsBrokenInto)
         const std::vector<Ink> lines = inkLines(*label);
         ASSERT_GT(lines.size(), 3U);
         const int full = lines.front().width();
-        EXPECT_GT(full, measure(*label) * 3 / 4) << "broken where the line is full";
+        EXPECT_GT(full, platform::measureWidth(label->font()) * 3 / 4)
+            << "broken where the line is full";
         const double letter = QFontMetricsF(label->font()).horizontalAdvance('q');
         for (std::size_t k = 0; k + 1 < lines.size() / 2; k++) { // the first word's lines
-            EXPECT_LE(lines[k].width(), measure(*label));
+            EXPECT_LE(lines[k].width(), platform::measureWidth(label->font()));
             EXPECT_NEAR(lines[k].width(), full, letter + 1) << "line " << k;
         }
         expectUncut(*label);
